@@ -1,0 +1,9 @@
+// The application object: runs the magnifier window as a modal dialog, then ends the program.
+#pragma once
+
+#include "platform/WinApp.h"
+
+class CMagnifierApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+};

@@ -1,0 +1,114 @@
+#include "magnifier/MagnifierDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "magnifier/SettingsStore.h"
+#include "platform/WinApp.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr const char* kTitle = "Orbisk 1.1";
+
+}  // namespace
+
+CMagnifierDlg::CMagnifierDlg(CWnd* parent)
+    : CDialog(IDD_MAGNIFIER_DIALOG, parent),
+      m_hIcon(LoadIconResource(IDR_MAINFRAME)),
+      m_ptFocus{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2} {}
+
+CMagnifierDlg::~CMagnifierDlg() {
+    if (m_pCapture) DeleteObject(m_pCapture);
+}
+
+const MessageMap* CMagnifierDlg::GetMessageMap() const {
+    static const MessageEntry entries[] = {
+        {WM_PAINT, &msgmap::Void<&CMagnifierDlg::OnPaint>},
+        {WM_QUERYDRAGICON, &msgmap::Handle<&CMagnifierDlg::OnQueryDragIcon>},
+        {WM_CLOSE, &msgmap::Void<&CMagnifierDlg::OnClose>},
+        {WM_HSCROLL, &msgmap::HScroll<&CMagnifierDlg::OnHScroll>},
+        {WM_SIZE, &msgmap::Size<&CMagnifierDlg::OnSize>},
+    };
+    static const MessageMap map{CDialog::GetThisMessageMap(), entries};
+    return &map;
+}
+
+void CMagnifierDlg::DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }
+
+BOOL CMagnifierDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    LoadSettings();
+    ApplyOnTop();
+    SetScrollRange(SB_HORZ, kMinMagnify, kMaxMagnify, TRUE);
+    SetScrollPos(SB_HORZ, m_settings.m_nMagnify, TRUE);
+    Refresh();
+    UpdateTitle();
+    SetTimer(ID_MAGNIFIER_TIMER, 20);
+    return TRUE;
+}
+
+// Neither Enter nor Escape ends the magnifier.
+void CMagnifierDlg::OnOK() {}
+void CMagnifierDlg::OnCancel() {}
+
+BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) { return CDialog::OnCommand(wParam, lParam); }
+
+void CMagnifierDlg::UpdateTitle() {
+    char title[256];
+    std::snprintf(title, sizeof title, "%s - x%d", kTitle, m_settings.m_nMagnify);
+    SetWindowText(title);
+}
+
+void CMagnifierDlg::ApplyOnTop() {
+    SetWindowPos(m_settings.m_bOnTop ? &wndTopMost : &wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CMagnifierDlg::LoadSettings() { m_settings = ReadSettings(*AfxGetApp()); }
+
+void CMagnifierDlg::SaveSettings() { WriteSettings(*AfxGetApp(), m_settings); }
+
+void CMagnifierDlg::OnPaint() {
+    // A minimised window is never painted on X11, so only the normal branch runs here.
+    Default();
+    PaintZoom();
+}
+
+HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+
+void CMagnifierDlg::OnClose() {
+    SaveSettings();
+    EndDialog(IDOK);
+}
+
+void CMagnifierDlg::OnHScroll(UINT code, UINT pos, CWnd*) {
+    int v = m_settings.m_nMagnify;
+    int minPos = 0, maxPos = 0;
+    GetScrollRange(SB_HORZ, &minPos, &maxPos);
+    switch (code) {
+        case SB_LINELEFT:
+        case SB_PAGELEFT: v -= 1; break;
+        case SB_LINERIGHT:
+        case SB_PAGERIGHT: v += 1; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: v = static_cast<int>(pos); break;
+        case SB_LEFT: v = minPos; break;
+        case SB_RIGHT: v = maxPos; break;
+        default: break;
+    }
+    v = std::clamp(v, minPos, maxPos);
+    if (v != m_settings.m_nMagnify) {
+        SetScrollPos(SB_HORZ, v, TRUE);
+        m_settings.m_nMagnify = v;
+        PaintZoom();
+        UpdateTitle();
+    }
+    Default();
+}
+
+void CMagnifierDlg::OnSize(UINT, int, int) {
+    Default();
+    Refresh();
+}

@@ -1,0 +1,39 @@
+// Capture, frame and zoom of the magnifier window, in the order each step depends on.
+#include "imaging/CaptureGeometry.h"
+#include "imaging/FrameOverlay.h"
+#include "imaging/ScreenGrab.h"
+#include "imaging/ZoomPainter.h"
+#include "magnifier/MagnifierDlg.h"
+
+void CMagnifierDlg::CaptureScreen(bool atPointer) {
+    if (atPointer) GetCursorPos(&m_ptFocus);
+    CRect client;
+    GetClientRect(&client);
+    geometry::Rect r = geometry::CaptureRect({m_ptFocus.x, m_ptFocus.y}, client.Width(), client.Height(),
+                                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    CRect area{r.left, r.top, r.right, r.bottom};
+    if (m_pCapture) DeleteObject(m_pCapture);
+    m_pCapture = CopyScreenArea(area);
+    // Drawn after the copy, so a capture never contains its own frame.
+    DrawFrame(area);
+}
+
+void CMagnifierDlg::DrawFrame(const CRect& rect) {
+    DrawFrameOverlay(rect, m_settings.m_bCrosshair != 0);
+    m_rcFrame = rect;
+}
+
+void CMagnifierDlg::EraseFrame() {
+    if (!m_rcFrame.IsRectEmpty()) DrawFrame(m_rcFrame);
+}
+
+void CMagnifierDlg::PaintZoom() {
+    PaintZoomImage(*this, m_pCapture,
+                   {m_settings.m_nMagnify, m_settings.m_bCenterZoom != 0, m_settings.m_bGrid != 0});
+}
+
+void CMagnifierDlg::Refresh() {
+    CaptureScreen(false);
+    EraseFrame();
+    PaintZoom();
+}

@@ -1,0 +1,78 @@
+#include "platform/PixelOps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Source index for each destination step, or -1 when it falls outside the source.
+std::vector<int> SourceIndices(int count, int srcStart, int srcLength, int srcLimit) {
+    std::vector<int> table(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        long long s = srcStart + static_cast<long long>(i) * srcLength / count;
+        table[static_cast<std::size_t>(i)] = (s >= 0 && s < srcLimit) ? static_cast<int>(s) : -1;
+    }
+    return table;
+}
+
+void FillRow(std::uint32_t* row, int count, std::uint32_t colour) { std::fill(row, row + count, colour); }
+
+}  // namespace
+
+void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s) {
+    if (d.width <= 0 || d.height <= 0) return;
+    int x0 = std::max(0, d.x), x1 = std::min(dst.width, d.x + d.width);
+    int y0 = std::max(0, d.y), y1 = std::min(dst.height, d.y + d.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    bool noSource = s.width <= 0 || s.height <= 0;
+    std::vector<int> cols = noSource ? std::vector<int>{} : SourceIndices(d.width, s.x, s.width, src.width);
+    std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height);
+    int prevRow = -2;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* out = dst.pixels + static_cast<std::size_t>(y) * dst.width;
+        int srcRow = noSource ? -1 : rows[static_cast<std::size_t>(y - d.y)];
+        if (srcRow == prevRow && y > y0) {
+            // Repeated source rows are the common case when enlarging: copy the row just built.
+            std::memcpy(out + x0, out - dst.width + x0, static_cast<std::size_t>(x1 - x0) * 4);
+            continue;
+        }
+        prevRow = srcRow;
+        if (srcRow < 0) {
+            FillRow(out + x0, x1 - x0, 0);
+            continue;
+        }
+        const std::uint32_t* in = src.pixels + static_cast<std::size_t>(srcRow) * src.width;
+        for (int x = x0; x < x1; ++x) {
+            int c = cols[static_cast<std::size_t>(x - d.x)];
+            out[x] = c < 0 ? 0 : in[c];
+        }
+    }
+}
+
+void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s) {
+    // Column i of the area is copied when it lies inside both surfaces; rows likewise.
+    int left = std::max({0, -s.x, -dx});
+    int top = std::max({0, -s.y, -dy});
+    int right = std::min({s.width, src.width - s.x, dst.width - dx});
+    int bottom = std::min({s.height, src.height - s.y, dst.height - dy});
+    if (left >= right || top >= bottom) return;
+    std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* in = src.pixels + static_cast<std::size_t>(s.y + y) * src.width + s.x + left;
+        std::uint32_t* out = dst.pixels + static_cast<std::size_t>(dy + y) * dst.width + dx + left;
+        std::memmove(out, in, bytes);
+    }
+}
+
+void DrawPixelLine(PixelSurface dst, int x0, int y0, int x1, int y1, bool invert, std::uint32_t colour) {
+    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i < steps; ++i) {
+        int x = x0 + (x1 - x0) * i / steps;
+        int y = y0 + (y1 - y0) * i / steps;
+        if (x < 0 || y < 0 || x >= dst.width || y >= dst.height) continue;
+        std::uint32_t& p = dst.pixels[static_cast<std::size_t>(y) * dst.width + x];
+        p = invert ? (p ^ 0x00FFFFFFu) : colour;
+    }
+}

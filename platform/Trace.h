@@ -1,0 +1,13 @@
+// A line per dispatched message and per window paint, written to the file named by ORBISK_TRACE.
+// Off, and free, when the variable is unset; tests read it to see order and count.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace trace {
+
+bool Enabled();
+void Message(const void* window, UINT message, WPARAM wParam, LPARAM lParam);
+void Event(const char* what, long a = 0, long b = 0);
+
+}  // namespace trace

@@ -1,0 +1,72 @@
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdlib>
+
+#include "platform/ProfileStore.h"
+#include "platform/WinApp.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::string ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+std::string StripDirAndExtension(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+CWinApp::CWinApp() { g_app = this; }
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+void AfxEnableControlContainer() {}
+
+BOOL CWinApp::InitInstance() { return FALSE; }
+
+void CWinApp::SetModulePath(const std::string& path) {
+    m_modulePath = path;
+    m_appName = StripDirAndExtension(path);
+}
+
+void CWinApp::SetRegistryKey(const char* company) { m_company = company ? company : ""; }
+
+std::string CWinApp::ProfilePath() const {
+    return ConfigHome() + "/" + m_company + "/" + m_appName + ".ini";
+}
+
+int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) {
+    if (m_company.empty()) return defaultValue;
+    return ProfileStore(ProfilePath()).Read(section, key).value_or(defaultValue);
+}
+
+BOOL CWinApp::WriteProfileInt(const char* section, const char* key, int value) {
+    if (m_company.empty()) return FALSE;
+    return ProfileStore(ProfilePath()).Write(section, key, value);
+}
+
+BOOL CWinApp::OnCmdMsg(UINT id) {
+    if (id != ID_HELP) return FALSE;
+    OnHelp();
+    return TRUE;
+}
+
+// The help file is the executable's name with ".HLP"; none ships, so this usually does nothing.
+void CWinApp::OnHelp() {
+    QString file = QString::fromStdString(m_modulePath + ".HLP");
+    if (QFileInfo(file).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}

@@ -1,0 +1,139 @@
+#include "platform/qt/Widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFrame>
+
+#include "platform/Wnd.h"
+#include "platform/qt/WindowImpl.h"
+
+namespace {
+
+LPARAM MousePosition(const QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    return MAKELPARAM(static_cast<UINT>(p.x()), static_cast<UINT>(p.y()));
+}
+
+}  // namespace
+
+unsigned VirtualKeyFromQt(int key) {
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_Left: return 0x25;
+        case Qt::Key_Up: return 0x26;
+        case Qt::Key_Right: return 0x27;
+        case Qt::Key_Down: return 0x28;
+        default: return 0;
+    }
+}
+
+TopWidget::TopWidget(WindowImpl* impl) : QWidget(nullptr, Qt::Window), m_impl(impl) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TopWidget::closeEvent(QCloseEvent* event) {
+    // The window closes only through EndDialog; a close request is the system command.
+    if (m_impl->ended || !m_impl->wnd) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    m_impl->wnd->WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void TopWidget::keyPressEvent(QKeyEvent* event) {
+    CWnd* wnd = m_impl->wnd;
+    if (!wnd) return;
+    unsigned vk = VirtualKeyFromQt(event->key());
+    // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN.
+    if (vk == VK_RETURN && event->modifiers() == Qt::NoModifier) {
+        wnd->WindowProc(WM_COMMAND, IDOK, 0);
+    } else if (vk == VK_ESCAPE) {
+        wnd->WindowProc(WM_COMMAND, IDCANCEL, 0);
+    } else if (vk != 0) {
+        wnd->WindowProc(WM_KEYDOWN, vk, MAKELPARAM(1, 0));
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TopWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) windowimpl::ReportSize(m_impl);
+}
+
+void TopWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    windowimpl::Layout(m_impl);
+}
+
+void TopWidget::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_impl->clientEdge || !m_impl->client) return;
+    // The sunken edge around the client area and its scroll bar.
+    QRect inner = m_impl->client->geometry();
+    if (m_impl->hscroll) inner = inner.united(m_impl->hscroll->geometry());
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    opt.initFrom(this);
+    opt.rect = inner.adjusted(-2, -2, 2, 2);
+    opt.state |= QStyle::State_Sunken;
+    opt.lineWidth = 2;
+    style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
+}
+
+ClientArea::ClientArea(WindowImpl* impl, QWidget* parent, bool programPaints)
+    : QWidget(parent), m_impl(impl), m_programPaints(programPaints) {
+    if (programPaints) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    } else {
+        setAutoFillBackground(true);
+    }
+    setMouseTracking(true);
+}
+
+QPaintEngine* ClientArea::paintEngine() const { return m_programPaints ? nullptr : QWidget::paintEngine(); }
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    if (!m_programPaints) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    if (m_impl->wnd) m_impl->wnd->WindowProc(WM_PAINT, 0, 0);
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    windowimpl::ReportSize(m_impl);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_impl->wnd)
+        m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(event));
+}
+
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second press starts a drag like any other.
+    mousePressEvent(event);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_impl->wnd)
+        m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(event));
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event) {
+    if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
+                                             MousePosition(event));
+}

@@ -1,0 +1,255 @@
+#include "platform/qt/WindowImpl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+#include "platform/Wnd.h"
+#include "platform/qt/MenuImpl.h"
+#include "platform/qt/Widgets.h"
+
+WindowImpl::WindowImpl() = default;
+WindowImpl::~WindowImpl() = default;
+
+namespace windowimpl {
+namespace {
+
+// Dialog base units of the template font: 8 pt on the classic desktop measures 6 x 13 pixels.
+constexpr double kBaseUnitX = 6.0;
+constexpr double kBaseUnitY = 13.0;
+constexpr int kClientEdge = 2;
+
+int DluX(int dlu) { return static_cast<int>(std::lround(dlu * kBaseUnitX / 4.0)); }
+int DluY(int dlu) { return static_cast<int>(std::lround(dlu * kBaseUnitY / 8.0)); }
+
+void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
+    QPointer<TopWidget> guard = w->top;
+    QMetaObject::invokeMethod(
+        w->top, [w, guard, message, wp, lp] { if (guard && w->wnd) w->wnd->WindowProc(message, wp, lp); },
+        Qt::QueuedConnection);
+}
+
+void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
+    for (const MenuItemResource& item : items) {
+        if (!item.text) {
+            qmenu->addSeparator();
+            continue;
+        }
+        QAction* a = qmenu->addAction(QString::fromLatin1(item.text));
+        menu->items.emplace_back(item.id, a);
+        // Commands arrive after the menu has closed, from the loop, as the window system does it.
+        QObject::connect(a, &QAction::triggered, w->top, [w, id = item.id] { Post(w, WM_COMMAND, id, 0); });
+    }
+}
+
+void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
+    w->menu = std::make_unique<MenuImpl>();
+    w->menuBar = new QMenuBar(w->top);
+    QMenuBar* helpBar = nullptr;
+    for (const MenuItemResource& popup : res.bar) {
+        bool isHelp = &popup == &res.bar.back() && res.bar.size() > 1;
+        // The last pop-up sits at the right end of the bar.
+        if (isHelp) helpBar = new QMenuBar(w->menuBar);
+        QMenu* qmenu = (isHelp ? helpBar : w->menuBar.data())->addMenu(QString::fromLatin1(popup.text));
+        AddMenuItems(w, w->menu.get(), qmenu, popup.popup);
+        QObject::connect(qmenu, &QMenu::aboutToShow, w->top, [w] {
+            if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->menu->handle), 0);
+        });
+    }
+    if (helpBar) w->menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
+}
+
+void CreateScrollBar(WindowImpl* w) {
+    auto* bar = new QScrollBar(Qt::Horizontal, w->top);
+    bar->setRange(w->scrollMin, w->scrollMax);
+    bar->setPageStep(1);  // a page is one unit, and the thumb keeps its small default size
+    bar->setValue(w->scrollPos);
+    w->hscroll = bar;
+    // The bar never moves itself: the action is reported, and only the program sets the thumb.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, w->top, [w, bar](int action) {
+        static const int codes[] = {-1, SB_LINERIGHT, SB_LINELEFT, SB_PAGERIGHT, SB_PAGELEFT,
+                                    SB_THUMBTRACK, SB_LEFT, SB_RIGHT};
+        int code = action >= 0 && action < 8 ? codes[action] : -1;
+        if (code < 0 || !w->wnd) return;
+        int pos = bar->sliderPosition();
+        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(static_cast<UINT>(code), static_cast<UINT>(pos)), 0);
+        bar->setSliderPosition(w->scrollPos);
+        if (code != SB_THUMBTRACK) w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, w->top, [w, bar] {
+        if (!w->wnd) return;
+        int pos = bar->sliderPosition();
+        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(SB_THUMBPOSITION, static_cast<UINT>(pos)), 0);
+        bar->setSliderPosition(w->scrollPos);
+        w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
+    });
+}
+
+QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
+    QString text = QString::fromLatin1(item.text ? item.text : "");
+    QWidget* parent = w->client;
+    switch (item.kind) {
+        case ControlKind::PushButton: {
+            auto* b = new QPushButton(text, parent);
+            QObject::connect(b, &QPushButton::clicked, w->top, [w, id = item.id] {
+                if (w->wnd) w->wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
+            });
+            return b;
+        }
+        case ControlKind::CheckBox: return new QCheckBox(text, parent);
+        case ControlKind::GroupBox: return new QGroupBox(text, parent);
+        case ControlKind::DropDownList: return new QComboBox(parent);
+        case ControlKind::Static: return new QLabel(text, parent);
+        case ControlKind::IconStatic: return new QLabel(parent);
+        case ControlKind::EtchedFrame: {
+            auto* f = new QFrame(parent);
+            f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+void CreateControls(WindowImpl* w) {
+    for (const DialogItem& item : w->tmpl->items) {
+        QWidget* c = MakeControl(w, item);
+        if (!c) continue;
+        c->setGeometry(DluX(item.x), DluY(item.y), DluX(item.cx), DluY(item.cy));
+        c->setEnabled(!(item.style & WS_DISABLED));
+        c->setVisible(item.style & WS_VISIBLE);
+        bool mouseTransparent = item.kind == ControlKind::GroupBox || item.kind == ControlKind::EtchedFrame ||
+                                ((item.kind == ControlKind::Static || item.kind == ControlKind::IconStatic) &&
+                                 !(item.style & SS_NOTIFY));
+        c->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
+        if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
+        w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
+    }
+}
+
+int ScrollBarHeight(const WindowImpl* w) { return w->hscroll ? w->hscroll->sizeHint().height() : 0; }
+
+int MenuBarHeight(const WindowImpl* w, int width) {
+    if (!w->menuBar) return 0;
+    int h = w->menuBar->heightForWidth(width);
+    return h > 0 ? h : w->menuBar->sizeHint().height();
+}
+
+}  // namespace
+
+WindowImpl* Desktop() {
+    static WindowImpl desktop;
+    desktop.desktop = true;
+    return &desktop;
+}
+
+unsigned long ClientXWindow(const WindowImpl* w) {
+    if (!w || !w->client || !w->programPaints) return 0;
+    return static_cast<unsigned long>(w->client->winId());
+}
+
+bool ClientDrawable(const WindowImpl* w) {
+    return w && w->client && w->top && w->client->isVisible() && !w->top->isMinimized();
+}
+
+bool Iconic(const WindowImpl* w) { return w && w->top && w->top->isMinimized(); }
+
+void ClientSize(const WindowImpl* w, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (!w || !w->client || Iconic(w)) return;
+    *width = w->client->width();
+    *height = w->client->height();
+}
+
+void Layout(WindowImpl* w) {
+    if (!w->top || !w->client) return;
+    int width = w->top->width();
+    int menuH = MenuBarHeight(w, width);
+    int edge = w->clientEdge ? kClientEdge : 0;
+    int sbH = ScrollBarHeight(w);
+    if (w->menuBar) w->menuBar->setGeometry(0, 0, width, menuH);
+    int clientW = std::max(0, width - 2 * edge);
+    int clientH = std::max(0, w->top->height() - menuH - 2 * edge - sbH);
+    w->client->setGeometry(edge, menuH + edge, clientW, clientH);
+    if (w->hscroll) w->hscroll->setGeometry(edge, menuH + edge + clientH, clientW, sbH);
+}
+
+void ReportSize(WindowImpl* w) {
+    if (!w->wnd || !w->client) return;
+    bool iconic = Iconic(w);
+    int cw = 0, ch = 0;
+    ClientSize(w, &cw, &ch);
+    if (iconic == w->reportedIconic && cw == w->reportedWidth && ch == w->reportedHeight) return;
+    w->reportedIconic = iconic;
+    w->reportedWidth = cw;
+    w->reportedHeight = ch;
+    UINT type = iconic ? SIZE_MINIMIZED : (w->top->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    w->wnd->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<UINT>(cw), static_cast<UINT>(ch)));
+}
+
+std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, WindowImpl* owner) {
+    auto w = std::make_unique<WindowImpl>();
+    w->tmpl = &tmpl;
+    w->clientEdge = tmpl.exStyle & WS_EX_CLIENTEDGE;
+    w->programPaints = tmpl.style & WS_HSCROLL;
+    w->top = new TopWidget(w.get());
+    w->top->setWindowTitle(QString::fromLatin1(tmpl.caption));
+    if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
+    if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
+    w->client = new ClientArea(w.get(), w->top, w->programPaints);
+    if (tmpl.menuId)
+        if (const MenuResource* m = FindMenuResource(tmpl.menuId)) CreateMenuBar(w.get(), *m);
+    if (tmpl.style & WS_HSCROLL) CreateScrollBar(w.get());
+
+    // The template size is the area inside frame, caption, menu bar and client edge.
+    int innerW = DluX(tmpl.cx), innerH = DluY(tmpl.cy);
+    int edge = w->clientEdge ? kClientEdge : 0;
+    w->top->resize(innerW + 2 * edge, innerH + 2 * edge + MenuBarHeight(w.get(), innerW + 2 * edge));
+    if (!(tmpl.style & WS_THICKFRAME)) w->top->setFixedSize(w->top->size());
+    Layout(w.get());
+
+    // Bound before the first WM_SIZE, which arrives during creation, before the controls.
+    w->wnd = wnd;
+    wnd->m_hWnd = w.get();
+    ReportSize(w.get());
+    CreateControls(w.get());
+    return w;
+}
+
+void Destroy(WindowImpl* w) {
+    if (!w) return;
+    for (auto& [id, timer] : w->timers) timer->stop();
+    w->timers.clear();
+    if (w->wnd) w->wnd->m_hWnd = nullptr;
+    w->wnd = nullptr;
+    if (w->top) {
+        w->top->hide();
+        delete w->top.data();
+    }
+}
+
+void SetOnTop(WindowImpl* w, bool on) {
+    w->onTop = on;
+    if (!w->top) return;
+    // On a window that exists, the flag changes the EWMH above state without an unmap.
+    if (QWindow* handle = w->top->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    else
+        w->top->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (w->top->isVisible()) {
+        w->top->raise();
+        w->top->activateWindow();
+    }
+}
+
+}  // namespace windowimpl

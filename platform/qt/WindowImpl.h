@@ -1,0 +1,87 @@
+// The layer's record of one window: the Qt widgets behind a CWnd and the state the program's
+// window calls read back. Private to platform/.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Resource.h"
+#include "platform/Types.h"
+
+class CWnd;
+class QEventLoop;
+class QMenuBar;
+class QScrollBar;
+class QTimer;
+class TopWidget;
+class ClientArea;
+struct MenuImpl;
+struct WindowImpl;
+
+struct ControlImpl {
+    int id;
+    ControlKind kind;
+    QPointer<QWidget> widget;
+    std::unique_ptr<WindowImpl> window;  // for controls a program object is bound to
+};
+
+struct WindowImpl {
+    WindowImpl();
+    ~WindowImpl();
+    WindowImpl(const WindowImpl&) = delete;
+    WindowImpl& operator=(const WindowImpl&) = delete;
+
+    CWnd* wnd = nullptr;
+    bool desktop = false;
+    const DialogTemplate* tmpl = nullptr;
+
+    QPointer<TopWidget> top;
+    QPointer<ClientArea> client;
+    QPointer<QScrollBar> hscroll;
+    QPointer<QMenuBar> menuBar;
+    std::unique_ptr<MenuImpl> menu;
+    std::unique_ptr<MenuImpl> systemMenu;
+    std::vector<ControlImpl> controls;
+    std::map<UINT_PTR, QTimer*> timers;
+
+    int scrollMin = 0;
+    int scrollMax = 100;
+    int scrollPos = 0;
+    bool onTop = false;
+    bool clientEdge = false;
+    bool programPaints = false;  // the program paints the client area itself
+    // The last client size reported by WM_SIZE, and whether it was the minimised one.
+    int reportedWidth = -1;
+    int reportedHeight = -1;
+    bool reportedIconic = false;
+
+    QEventLoop* loop = nullptr;
+    bool ended = false;
+    int result = 0;
+};
+
+namespace windowimpl {
+
+WindowImpl* Desktop();
+// The native X window of the client area, or 0 when there is none.
+unsigned long ClientXWindow(const WindowImpl* w);
+// Whether drawing into the client area would reach the screen now.
+bool ClientDrawable(const WindowImpl* w);
+bool Iconic(const WindowImpl* w);
+void ClientSize(const WindowImpl* w, int* width, int* height);
+
+// Builds the widgets of a dialog template, hidden; the first WM_SIZE is sent from here.
+std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, WindowImpl* owner);
+void Destroy(WindowImpl* w);
+// Lays out menu bar, client area and scroll bar inside the top-level widget.
+void Layout(WindowImpl* w);
+// Sends WM_SIZE when the client size or the minimised state really changed.
+void ReportSize(WindowImpl* w);
+void SetOnTop(WindowImpl* w, bool on);
+
+}  // namespace windowimpl

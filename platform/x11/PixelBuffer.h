@@ -1,0 +1,28 @@
+// Pixel memory for bitmaps: 32-bit 0x00RRGGBB pixels, rows packed, and an XImage over them so the
+// server can read and write them directly. Shared-memory segments are costly to make, so released
+// buffers go back to a small pool and are handed out again.
+// Include this only in .cpp files, after any Qt header.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/x11/XConnection.h"
+
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::uint32_t* pixels = nullptr;
+    XImage* image = nullptr;              // nullptr for an empty buffer
+    XShmSegmentInfo* segment = nullptr;   // nullptr without MIT-SHM
+    std::size_t capacity = 0;             // bytes behind pixels
+};
+
+namespace pixelpool {
+
+// Zero-filled width x height pixels; never fails for an empty size.
+PixelBuffer* Acquire(int width, int height);
+void Release(PixelBuffer* buffer);
+// Frees the pooled segments; for the end of the program.
+void Drain();
+
+}  // namespace pixelpool

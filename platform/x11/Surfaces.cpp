@@ -1,0 +1,296 @@
+// Drawing surfaces on X11. Bitmaps are client-side pixel buffers the server reads and writes
+// through shared memory; the screen is read from and drawn onto the root window with
+// IncludeInferiors, so that every top-level window is part of it.
+#include "platform/qt/WindowImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Gdi.h"
+#include "platform/PixelOps.h"
+#include "platform/Trace.h"
+#include "platform/x11/PixelBuffer.h"
+#include "platform/x11/XConnection.h"
+
+struct GdiObject {
+    PixelBuffer* buffer = nullptr;
+    DeviceContext* selectedInto = nullptr;
+    bool stock = false;
+};
+
+enum class DcKind { Desktop, Display, Window, Memory };
+
+struct DeviceContext {
+    DcKind kind;
+    WindowImpl* window = nullptr;
+    GdiObject* selected = nullptr;
+    int rop2 = R2_COPYPEN;
+    CPoint position{};
+    GC gc = nullptr;
+    GC lineGc = nullptr;
+};
+
+namespace {
+
+// Memory surfaces start with a 1 x 1 image, as the program expects to select its own over it.
+GdiObject g_stockBitmap{nullptr, nullptr, true};
+
+PixelSurface SurfaceOf(const DeviceContext* dc) {
+    PixelBuffer* b = dc && dc->selected ? dc->selected->buffer : nullptr;
+    if (!b || !b->pixels) return {nullptr, 0, 0};
+    return {b->pixels, b->width, b->height};
+}
+
+Pixmap CheckerStipple() {
+    static Pixmap stipple = [] {
+        static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
+        return XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2);
+    }();
+    return stipple;
+}
+
+// Both GCs invert what they cover, over every window: a second drawing restores the pixels.
+void MakeDisplayGcs(DeviceContext* dc) {
+    Display* dpy = xconn::Dpy();
+    XGCValues v{};
+    v.function = GXinvert;
+    v.subwindow_mode = IncludeInferiors;
+    v.fill_style = FillStippled;
+    v.stipple = CheckerStipple();
+    v.ts_x_origin = 0;
+    v.ts_y_origin = 0;
+    v.plane_mask = AllPlanes;
+    unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
+                         GCTileStipYOrigin | GCPlaneMask;
+    dc->gc = XCreateGC(dpy, xconn::Root(), mask, &v);
+    XGCValues l{};
+    l.function = GXinvert;
+    l.subwindow_mode = IncludeInferiors;
+    l.line_width = 0;
+    l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
+    l.plane_mask = AllPlanes;
+    dc->lineGc = XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l);
+}
+
+bool FullyOnScreen(int x, int y, int w, int h) {
+    return x >= 0 && y >= 0 && x + w <= xconn::ScreenWidth() && y + h <= xconn::ScreenHeight();
+}
+
+// Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
+// off the screen's edge is clipped first, since the server refuses it with BadMatch.
+void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
+        h == dst->height && FullyOnScreen(sx, sy, w, h)) {
+        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
+    }
+    PixelSurface out{dst->pixels, dst->width, dst->height};
+    std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
+    for (int row = 0; row < h; ++row)
+        CopyPixels(out, dx, dy + row, PixelSurface{black.data(), w, 1}, PixelRect{0, 0, w, 1});
+    int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
+    int x1 = std::min(sx + w, xconn::ScreenWidth()), y1 = std::min(sy + h, xconn::ScreenHeight());
+    if (x0 >= x1 || y0 >= y1) return;
+    XImage* img = XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    if (!img) return;
+    if (img->bits_per_pixel == 32) {
+        for (int row = 0; row < y1 - y0; ++row) {
+            auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
+            CopyPixels(out, dx + (x0 - sx), dy + (y0 - sy) + row, PixelSurface{line, x1 - x0, 1},
+                       PixelRect{0, 0, x1 - x0, 1});
+        }
+    }
+    XDestroyImage(img);
+}
+
+void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
+    if (!windowimpl::ClientDrawable(dst->window) || !src->image) return;
+    Window win = windowimpl::ClientXWindow(dst->window);
+    if (!win) return;
+    Display* dpy = xconn::Dpy();
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    if (src->segment && xconn::HasShm())
+        XShmPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+    else
+        XPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFreeGC(dpy, gc);
+    // On the screen before the handler returns, and the shared pixels free for reuse.
+    XSync(dpy, False);
+    trace::Event("put", w, h);
+}
+
+bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx, int* sy) {
+    int left = std::max(0, -*x), top = std::max(0, -*y);
+    *x += left, *sx += left, *w -= left;
+    *y += top, *sy += top, *h -= top;
+    *w = std::min(*w, b->width - *x);
+    *h = std::min(*h, b->height - *y);
+    return *w > 0 && *h > 0;
+}
+
+}  // namespace
+
+WindowImpl* GetDesktopWindow() { return windowimpl::Desktop(); }
+
+HDC GetDC(WindowImpl* window) {
+    if (!xconn::Dpy()) return nullptr;
+    if (!window || window->desktop) return new DeviceContext{DcKind::Desktop};
+    return new DeviceContext{DcKind::Window, window};
+}
+
+int ReleaseDC(WindowImpl*, HDC dc) {
+    if (!dc) return 0;
+    delete dc;
+    return 1;
+}
+
+HDC CreateDC(const char* driver, const char*, const char*, const void*) {
+    if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
+    auto* dc = new DeviceContext{DcKind::Display};
+    MakeDisplayGcs(dc);
+    return dc;
+}
+
+HDC CreateCompatibleDC(HDC) {
+    if (!xconn::Dpy()) return nullptr;
+    auto* dc = new DeviceContext{DcKind::Memory};
+    dc->selected = &g_stockBitmap;
+    return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (!dc) return FALSE;
+    if (dc->gc) XFreeGC(xconn::Dpy(), dc->gc);
+    if (dc->lineGc) XFreeGC(xconn::Dpy(), dc->lineGc);
+    if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
+    if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
+    delete dc;
+    return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (!dc) return nullptr;
+    return new GdiObject{pixelpool::Acquire(std::max(0, width), std::max(0, height))};
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (!dc || !object || dc->kind != DcKind::Memory) return nullptr;
+    if (!object->stock && object->selectedInto && object->selectedInto != dc) return nullptr;
+    GdiObject* previous = dc->selected;
+    if (previous && !previous->stock) previous->selectedInto = nullptr;
+    dc->selected = object;
+    if (!object->stock) object->selectedInto = dc;
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    if (!object || object->stock || object->selectedInto) return FALSE;
+    pixelpool::Release(object->buffer);
+    delete object;
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD) {
+    if (!dst || !src || w <= 0 || h <= 0) return FALSE;
+    if (src->kind == DcKind::Desktop && dst->kind == DcKind::Memory) {
+        PixelBuffer* b = dst->selected ? dst->selected->buffer : nullptr;
+        if (!b || !b->pixels || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
+        ReadScreen(b, x, y, w, h, sx, sy);
+        return TRUE;
+    }
+    if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
+        PixelBuffer* b = src->selected ? src->selected->buffer : nullptr;
+        if (!b || !b->pixels || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
+        PutToWindow(dst, x, y, w, h, b, sx, sy);
+        return TRUE;
+    }
+    if (src->kind == DcKind::Memory && dst->kind == DcKind::Memory) {
+        CopyPixels(SurfaceOf(dst), x, y, SurfaceOf(src), PixelRect{sx, sy, w, h});
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD) {
+    if (!dst || !src || dst->kind != DcKind::Memory || src->kind != DcKind::Memory) return FALSE;
+    PixelSurface out = SurfaceOf(dst);
+    if (!out.pixels) return FALSE;
+    StretchPixels(out, PixelRect{x, y, w, h}, SurfaceOf(src), PixelRect{sx, sy, sw, sh});
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC dc, const CRect* r) {
+    if (!dc || !r || dc->kind != DcKind::Display || r->IsRectEmpty()) return FALSE;
+    // Four strips that never overlap, so no corner pixel is inverted twice.
+    int w = r->Width(), h = r->Height();
+    XRectangle strips[4];
+    int n = 0;
+    strips[n++] = {static_cast<short>(r->left), static_cast<short>(r->top), static_cast<unsigned short>(w), 1};
+    if (h > 1)
+        strips[n++] = {static_cast<short>(r->left), static_cast<short>(r->bottom - 1), static_cast<unsigned short>(w), 1};
+    if (h > 2) {
+        strips[n++] = {static_cast<short>(r->left), static_cast<short>(r->top + 1), 1, static_cast<unsigned short>(h - 2)};
+        if (w > 1)
+            strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
+                           static_cast<unsigned short>(h - 2)};
+    }
+    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
+    return TRUE;
+}
+
+int SetROP2(HDC dc, int mode) {
+    if (!dc) return 0;
+    int previous = dc->rop2;
+    dc->rop2 = mode;
+    return previous;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, CPoint* previous) {
+    if (!dc) return FALSE;
+    if (previous) *previous = dc->position;
+    dc->position = {x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    if (!dc) return FALSE;
+    CPoint from = dc->position;
+    dc->position = {x, y};
+    if (dc->kind == DcKind::Display) {
+        // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
+        if (dc->rop2 == R2_NOT) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+        return TRUE;
+    }
+    if (dc->kind == DcKind::Memory) {
+        DrawPixelLine(SurfaceOf(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN: return xconn::Dpy() ? xconn::ScreenWidth() : 0;
+        case SM_CYSCREEN: return xconn::Dpy() ? xconn::ScreenHeight() : 0;
+        case SM_CXICON:
+        case SM_CYICON: return 32;
+        default: return 0;
+    }
+}
+
+BOOL GetCursorPos(CPoint* point) {
+    if (!point || !xconn::Dpy()) return FALSE;
+    Window root, child;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
+    *point = {rx, ry};
+    return TRUE;
+}
+
+const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
+    PixelBuffer* b = bitmap ? bitmap->buffer : nullptr;
+    *width = b ? b->width : 0;
+    *height = b ? b->height : 0;
+    return b ? b->pixels : nullptr;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/Resource.h"
+
+extern const DialogTemplate kDialogTemplates[3];

@@ -1,0 +1,99 @@
+// The program's own icon, a magnifying glass, drawn separately for each size so the small
+// one stays crisp instead of being a blurred copy of the large one.
+#include "res/IconArt.h"
+
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// The classic sixteen colours; '.' is left out on purpose and stays transparent.
+constexpr PaletteEntry kPalette[] = {
+    {'#', 0x000000}, {'r', 0x800000}, {'g', 0x008000}, {'y', 0x808000},
+    {'b', 0x000080}, {'m', 0x800080}, {'c', 0x008080}, {'l', 0xC0C0C0},
+    {'d', 0x808080}, {'R', 0xFF0000}, {'G', 0x00FF00}, {'Y', 0xFFFF00},
+    {'B', 0x0000FF}, {'M', 0xFF00FF}, {'C', 0x00FFFF}, {'w', 0xFFFFFF},
+};
+
+// A row of the wrong length or a mistyped colour key is caught here rather than on screen.
+template <std::size_t Height, std::size_t Colours>
+constexpr bool ArtIsWellFormed(const char* const (&rows)[Height], int width, int height,
+                               const PaletteEntry (&palette)[Colours]) {
+    if (static_cast<int>(Height) != height) return false;
+    for (const char* row : rows) {
+        if (std::char_traits<char>::length(row) != static_cast<std::size_t>(width)) return false;
+        for (const char* p = row; *p != '\0'; ++p) {
+            if (*p == '.') continue;
+            bool known = false;
+            for (const PaletteEntry& entry : palette) known = known || entry.key == *p;
+            if (!known) return false;
+        }
+    }
+    return true;
+}
+
+constexpr const char* const kLarge[] = {
+    ".........######.................",
+    ".......##llllll##...............",
+    ".....##wlllllllll##.............",
+    "....#wwlll####lllll#............",
+    "...#wwl###CCCC###lll#...........",
+    "..#wwl#CCCCCCCCCC#lll#..........",
+    "..#wl#CCCCwwCCCCCC#ll#..........",
+    ".#wl#CCCwwCCCCCCCCC#ld#.........",
+    ".#ll#CCwwCCCCCCCCCC#dd#.........",
+    "#lll#CwwCCCCCCCCCCC#ddd#........",
+    "#ll#CCwCCCCCCCCCCCCC#dd#........",
+    "#ll#CCwCCCCCCCCCCCCC#dd#........",
+    "#ll#CCCCCCCCCCCCCCCC#dd#........",
+    "#ll#CCCCCCCCCCCCCCCC#dd#........",
+    "#lll#CCCCCCCCCCCCCc#ddd#........",
+    ".#ll#CCCCCCCCCCCCCc#dd#.........",
+    ".#ll#CCCCCCCCCCCCcc#dd#.........",
+    "..#ll#CCCCCCCCCCcc#dd#..........",
+    "..#lll#CCCCCCCccc#ddd##.........",
+    "...#lll###cccc###ddd#ll#........",
+    "....#llldd####ddddd#dlll#.......",
+    ".....##dddddddddd##dddllR#......",
+    ".......##dddddd##.#ddddRRR#.....",
+    ".........######....#ddrrRRR#....",
+    "....................#rrrrRRR#...",
+    ".....................#rrrrRRR#..",
+    "......................#rrrrRRR#.",
+    ".......................#rrrrRR#.",
+    "........................#rrrrR#.",
+    ".........................#rrr#..",
+    "..........................###...",
+    "................................",
+};
+
+constexpr const char* const kSmall[] = {
+    "....####........",
+    "..##wlll##......",
+    ".#wlCCCCll#.....",
+    ".#lCwwCCCl#.....",
+    "#lCwCCCCCCd#....",
+    "#lCwCCCCCCd#....",
+    "#lCCCCCCCCd#....",
+    "#lCCCCCCCcd#....",
+    ".#lCCCCCcd#.....",
+    ".#lCCCcccd##....",
+    "..##dddd##dl#...",
+    "....####.#rrR#..",
+    "..........#rrR#.",
+    "...........#rrR#",
+    "............#rr#",
+    ".............##.",
+};
+
+static_assert(ArtIsWellFormed(kLarge, 32, 32, kPalette));
+static_assert(ArtIsWellFormed(kSmall, 16, 16, kPalette));
+
+constexpr PixelArt kImages[] = {
+    {32, 32, kLarge, kPalette},
+    {16, 16, kSmall, kPalette},
+};
+
+}  // namespace
+
+const IconResource kMainIcon{128, kImages};

@@ -1,0 +1,131 @@
+#include "tests/support/OrbiskProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testx {
+namespace {
+
+std::vector<std::string> mergedEnvironment(const OrbiskProcess::Environment& extra) {
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [key, value] : extra)
+        merged[key] = value;
+    std::vector<std::string> result;
+    for (const auto& [key, value] : merged)
+        result.push_back(key + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+std::string makeStderrFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/orbisk-stderr.XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0)
+        throw std::runtime_error("OrbiskProcess: cannot create a file for stderr: " + std::string(std::strerror(errno)));
+    close(fd);
+    return path;
+}
+
+}  // namespace
+
+OrbiskProcess::OrbiskProcess(const std::string& executable, const std::vector<std::string>& args,
+                             const Environment& env)
+    : stderrPath_(makeStderrFile()) {
+    std::vector<std::string> argStrings{executable};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings = mergedEnvironment(env);
+    auto argv = pointers(argStrings);
+    auto envp = pointers(envStrings);
+
+    // A child waiting on the terminal would hang the test, so stdin is empty.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+    int rc = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        unlink(stderrPath_.c_str());
+        throw std::runtime_error("OrbiskProcess: cannot start " + executable + ": " + std::strerror(rc));
+    }
+}
+
+OrbiskProcess::~OrbiskProcess() {
+    kill();
+    unlink(stderrPath_.c_str());
+}
+
+pid_t OrbiskProcess::pid() const { return pid_; }
+
+bool OrbiskProcess::reap(int options) {
+    if (status_)
+        return true;
+    int raw = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_, &raw, options);
+    } while (r < 0 && errno == EINTR);
+    if (r != pid_)
+        return false;
+    status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+    return true;
+}
+
+bool OrbiskProcess::running() { return !reap(WNOHANG); }
+
+std::optional<int> OrbiskProcess::waitExit(std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!reap(WNOHANG)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+void OrbiskProcess::kill(std::chrono::milliseconds grace) {
+    if (!running())
+        return;
+    ::kill(pid_, SIGTERM);
+    if (waitExit(grace))
+        return;
+    ::kill(pid_, SIGKILL);
+    reap(0);
+}
+
+std::string OrbiskProcess::stderrText() const {
+    std::ifstream in(stderrPath_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace testx

@@ -1,0 +1,480 @@
+#include "tests/support/XSession.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace testx {
+namespace {
+
+// Xlib has one error handler per process; this routes each error to the session whose
+// connection raised it and leaves other connections to whoever handled them before.
+std::mutex registryMutex;
+std::map<Display*, int*> registry;
+XErrorHandler previousHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* event) {
+    std::lock_guard lock(registryMutex);
+    auto it = registry.find(display);
+    if (it != registry.end()) {
+        *it->second = event->error_code;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+void registerDisplay(Display* display, int* lastError) {
+    std::lock_guard lock(registryMutex);
+    if (registry.empty())
+        previousHandler = XSetErrorHandler(onXError);
+    registry[display] = lastError;
+}
+
+void unregisterDisplay(Display* display) {
+    std::lock_guard lock(registryMutex);
+    registry.erase(display);
+    if (!registry.empty())
+        return;
+    XErrorHandler current = XSetErrorHandler(previousHandler);
+    if (current != onXError)
+        XSetErrorHandler(current);  // someone replaced ours since; keep theirs
+}
+
+// Converts between 8-bit channels and a visual's channel masks, whatever their width.
+struct Channel {
+    unsigned long mask;
+    int shift;
+    int bits;
+    explicit Channel(unsigned long m)
+        : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
+
+    unsigned long pack(unsigned value8) const {
+        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) : value8 >> (8 - bits);
+        return (v << shift) & mask;
+    }
+    std::uint32_t unpack(unsigned long pixel) const {
+        unsigned long v = (pixel & mask) >> shift;
+        if (bits == 8)
+            return static_cast<std::uint32_t>(v);
+        unsigned long max = (1ul << bits) - 1;
+        return static_cast<std::uint32_t>(v * 255 / max);
+    }
+};
+
+struct Channels {
+    Channel red, green, blue;
+    explicit Channels(const Visual* v) : red(v->red_mask), green(v->green_mask), blue(v->blue_mask) {}
+
+    unsigned long pack(std::uint32_t rgb) const {
+        return red.pack((rgb >> 16) & 0xFF) | green.pack((rgb >> 8) & 0xFF) | blue.pack(rgb & 0xFF);
+    }
+    std::uint32_t unpack(unsigned long pixel) const {
+        return red.unpack(pixel) << 16 | green.unpack(pixel) << 8 | blue.unpack(pixel);
+    }
+};
+
+struct XFreeDeleter {
+    void operator()(void* p) const {
+        if (p)
+            XFree(p);
+    }
+};
+
+struct ImageDeleter {
+    void operator()(XImage* image) const {
+        if (image)
+            XDestroyImage(image);
+    }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+
+// XGetPixel and XPutPixel cost a call per pixel; full-screen grabs in polling loops need
+// the direct path for the usual 32-bit layout in host byte order.
+bool directAccess(const XImage* image) {
+    int host = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return image->bits_per_pixel == 32 && image->byte_order == host;
+}
+
+std::uint32_t* pixelAddress(XImage* image, int x, int y) {
+    return reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line) + x;
+}
+
+unsigned long readPixel(XImage* image, bool direct, int x, int y) {
+    return direct ? *pixelAddress(image, x, y) : XGetPixel(image, x, y);
+}
+
+void writePixel(XImage* image, bool direct, int x, int y, unsigned long pixel) {
+    if (direct)
+        *pixelAddress(image, x, y) = static_cast<std::uint32_t>(pixel);
+    else
+        XPutPixel(image, x, y, pixel);
+}
+
+// Errors expected while looking at windows that may vanish must not hide a test's own.
+class KeepError {
+public:
+    explicit KeepError(int& error) : error_(error), saved_(error) {}
+    ~KeepError() { error_ = saved_; }
+    KeepError(const KeepError&) = delete;
+    KeepError& operator=(const KeepError&) = delete;
+
+private:
+    int& error_;
+    int saved_;
+};
+
+std::string latin1ToUtf8(const std::string& in) {
+    std::string out;
+    for (unsigned char c : in) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CursorImage::blank() const {
+    if (width <= 1 && height <= 1)
+        return true;
+    return std::all_of(argb.begin(), argb.end(), [](std::uint32_t p) { return (p >> 24) == 0; });
+}
+
+XSession::XSession() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_)
+        throw std::runtime_error(std::string("XSession: cannot open display ") + XDisplayName(nullptr));
+    registerDisplay(display_, &lastError_);
+    screen_ = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen_);
+
+    int event, error, major = 2, minor = 0;
+    bool xtest = XTestQueryExtension(display_, &event, &error, &major, &minor);
+    major = 5;
+    minor = 0;
+    bool xfixes = XFixesQueryExtension(display_, &event, &error) && XFixesQueryVersion(display_, &major, &minor);
+    if (!xtest || !xfixes) {
+        unregisterDisplay(display_);
+        XCloseDisplay(display_);
+        throw std::runtime_error("XSession: the X server lacks XTEST or XFIXES");
+    }
+}
+
+XSession::~XSession() {
+    unregisterDisplay(display_);
+    XCloseDisplay(display_);
+}
+
+int XSession::screenWidth() const { return DisplayWidth(display_, screen_); }
+int XSession::screenHeight() const { return DisplayHeight(display_, screen_); }
+
+std::uint32_t XSession::patternPixel(int x, int y) {
+    std::uint32_t r = x & 0xFF;
+    std::uint32_t g = y & 0xFF;
+    std::uint32_t b = ((x >> 8) & 0x0F) << 4 | ((y >> 8) & 0x0F);
+    return r << 16 | g << 8 | b;
+}
+
+void XSession::paintRootPattern() {
+    int w = screenWidth(), h = screenHeight();
+    int depth = DefaultDepth(display_, screen_);
+    Visual* visual = DefaultVisual(display_, screen_);
+    Channels channels(visual);
+
+    // XDestroyImage frees the data with free(), so it has to come from malloc.
+    char* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(w) * h * 4));
+    ImagePtr image(XCreateImage(display_, visual, depth, ZPixmap, 0, data, w, h, 32, 0));
+    if (!image) {
+        std::free(data);
+        throw std::runtime_error("XSession: XCreateImage failed");
+    }
+    bool direct = directAccess(image.get());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            writePixel(image.get(), direct, x, y, channels.pack(patternPixel(x, y)));
+
+    Pixmap pixmap = XCreatePixmap(display_, root_, w, h, depth);
+    GC gc = XCreateGC(display_, pixmap, 0, nullptr);
+    XPutImage(display_, pixmap, gc, image.get(), 0, 0, 0, 0, w, h);
+    XFreeGC(display_, gc);
+    // The root keeps its own reference, so the background outlives the pixmap id.
+    XSetWindowBackgroundPixmap(display_, root_, pixmap);
+    XFreePixmap(display_, pixmap);
+    XClearWindow(display_, root_);
+    XSync(display_, False);
+}
+
+Image XSession::grabRoot(int x, int y, int w, int h) {
+    Image result{std::max(w, 0), std::max(h, 0), {}};
+    result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
+
+    long left = std::max(x, 0), top = std::max(y, 0);
+    long right = std::min<long>(static_cast<long>(x) + w, screenWidth());
+    long bottom = std::min<long>(static_cast<long>(y) + h, screenHeight());
+    if (left >= right || top >= bottom)
+        return result;
+
+    ImagePtr image(XGetImage(display_, root_, left, top, right - left, bottom - top, AllPlanes, ZPixmap));
+    if (!image)
+        return result;
+    Channels channels(DefaultVisual(display_, screen_));
+    bool direct = directAccess(image.get());
+    for (long row = top; row < bottom; ++row)
+        for (long col = left; col < right; ++col)
+            result.pixels[(row - y) * result.width + (col - x)] =
+                channels.unpack(readPixel(image.get(), direct, col - left, row - top));
+    return result;
+}
+
+void XSession::movePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, screen_, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::buttonDown(int button) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::buttonUp(int button) {
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::click(int x, int y, int button) {
+    movePointer(x, y);
+    buttonDown(button);
+    buttonUp(button);
+}
+
+unsigned int XSession::keycodeFor(const char* keysymName, bool& needsShift) const {
+    KeySym sym = XStringToKeysym(keysymName);
+    if (sym == NoSymbol)
+        throw std::invalid_argument(std::string("XSession: unknown keysym ") + keysymName);
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0)
+        throw std::runtime_error(std::string("XSession: no key produces ") + keysymName);
+    needsShift = XkbKeycodeToKeysym(display_, code, 0, 0) != sym && XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
+    return code;
+}
+
+void XSession::fakeKey(unsigned int keycode, bool down) {
+    XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+}
+
+void XSession::keyTap(const char* keysymName, std::initializer_list<const char*> modifiers) {
+    bool shift = false, unused = false;
+    unsigned int key = keycodeFor(keysymName, shift);
+    std::vector<unsigned int> held;
+    for (const char* m : modifiers)
+        held.push_back(keycodeFor(m, unused));
+    // "A" or "plus" sit on the shifted level; pressing Shift makes the keysym come out.
+    unsigned int shiftKey = keycodeFor("Shift_L", unused);
+    if (shift && std::find(held.begin(), held.end(), shiftKey) == held.end())
+        held.push_back(shiftKey);
+
+    for (unsigned int m : held)
+        fakeKey(m, true);
+    fakeKey(key, true);
+    fakeKey(key, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        fakeKey(*it, false);
+    XSync(display_, False);
+}
+
+Point XSession::pointer() {
+    Window rootReturn, child;
+    int rootX = 0, rootY = 0, winX, winY;
+    unsigned int mask;
+    XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {rootX, rootY};
+}
+
+unsigned long XSession::atom(const char* name) const { return XInternAtom(display_, name, False); }
+
+std::vector<unsigned long> XSession::longProperty(unsigned long w, const char* property, const char* type) {
+    Atom actualType;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(display_, w, atom(property), 0, 1024, False, atom(type), &actualType, &format,
+                                    &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || !data || format != 32)
+        return {};
+    // Format-32 properties come back as longs, whatever the size of long.
+    auto* values = reinterpret_cast<unsigned long*>(data.get());
+    return {values, values + count};
+}
+
+std::string XSession::stringProperty(unsigned long w, const char* property) {
+    Atom actualType;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(display_, w, atom(property), 0, 4096, False, AnyPropertyType, &actualType,
+                                    &format, &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || !data || format != 8)
+        return {};
+    std::string text(reinterpret_cast<char*>(data.get()), count);
+    return actualType == XA_STRING ? latin1ToUtf8(text) : text;
+}
+
+std::string XSession::windowName(unsigned long w) {
+    std::string name = stringProperty(w, "_NET_WM_NAME");
+    return name.empty() ? stringProperty(w, "WM_NAME") : name;
+}
+
+void XSession::walkTree(unsigned long w, const std::string& prefix, unsigned long& found,
+                        unsigned long& fallback) {
+    Window rootReturn, parent;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, w, &rootReturn, &parent, &raw, &count))
+        return;
+    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        Window child = children.get()[i];
+        if (windowName(child).starts_with(prefix)) {
+            if (geometry(child).mapped)
+                found = child;
+            else if (!fallback)
+                fallback = child;
+        }
+        walkTree(child, prefix, found, fallback);
+    }
+}
+
+unsigned long XSession::findWindowByName(const std::string& prefix) {
+    KeepError keep(lastError_);
+    unsigned long found = 0, fallback = 0;
+    walkTree(root_, prefix, found, fallback);
+    return found ? found : fallback;
+}
+
+Geometry XSession::geometry(unsigned long w) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, w, &attributes))
+        return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, w, root_, 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
+}
+
+bool XSession::hasNetWmState(unsigned long w, const char* atomName) {
+    auto states = longProperty(w, "_NET_WM_STATE", "ATOM");
+    return std::find(states.begin(), states.end(), atom(atomName)) != states.end();
+}
+
+unsigned long XSession::activeWindow() {
+    auto active = longProperty(root_, "_NET_ACTIVE_WINDOW", "WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+bool XSession::windowManagerRunning() {
+    KeepError keep(lastError_);
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    if (check.empty() || check.front() == 0)
+        return false;
+    // A window manager that died leaves the root property behind but not its own window.
+    auto self = longProperty(check.front(), "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    return !self.empty() && self.front() == check.front();
+}
+
+void XSession::sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = atom(messageType);
+    event.xclient.format = 32;
+    std::copy(data.begin(), data.end(), event.xclient.data.l);
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Source indication 2 ("pager") tells the window manager a user asked for this.
+void XSession::closeWindow(unsigned long w) {
+    if (windowManagerRunning()) {
+        sendToRoot(w, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+    } else {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, w, False, NoEventMask, &event);
+    }
+    XSync(display_, False);
+}
+
+void XSession::iconify(unsigned long w) {
+    XIconifyWindow(display_, w, screen_);
+    XSync(display_, False);
+}
+
+void XSession::restore(unsigned long w) {
+    if (windowManagerRunning())
+        sendToRoot(w, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+    else
+        XMapRaised(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::resizeClient(unsigned long w, int width, int height) {
+    XResizeWindow(display_, w, width, height);
+    XSync(display_, False);
+}
+
+CursorImage XSession::cursorImage() {
+    std::unique_ptr<XFixesCursorImage, XFreeDeleter> image(XFixesGetCursorImage(display_));
+    if (!image)
+        return {};
+    CursorImage result{image->width, image->height, image->xhot, image->yhot, {}};
+    std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+    result.argb.reserve(count);
+    // The pixels are longs holding 32-bit ARGB.
+    for (std::size_t i = 0; i < count; ++i)
+        result.argb.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+    return result;
+}
+
+std::string XSession::cursorName() {
+    std::unique_ptr<XFixesCursorImage, XFreeDeleter> image(XFixesGetCursorImage(display_));
+    return image && image->name ? image->name : "";
+}
+
+bool XSession::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        XSync(display_, False);
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int XSession::lastErrorCode() const { return lastError_; }
+void XSession::clearLastError() { lastError_ = 0; }
+
+}  // namespace testx

@@ -1,0 +1,108 @@
+// A second X client for tests: it paints, grabs, types and clicks as a user would, and looks
+// at windows the way a window manager sees them. Xlib stays out of this header on purpose:
+// its macros (None, Bool, Status) break other code.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/support/Image.h"
+
+struct _XDisplay;
+
+namespace testx {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Geometry {
+    int x = 0;  // root coordinates
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool mapped = false;  // viewable
+};
+
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int xhot = 0;
+    int yhot = 0;
+    std::vector<std::uint32_t> argb;
+    bool blank() const;  // nothing visible: all alpha 0, or 1x1
+};
+
+class XSession {
+public:
+    // Opens $DISPLAY; throws std::runtime_error if it cannot.
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    int screenWidth() const;
+    int screenHeight() const;
+
+    // Every pixel differs from its neighbours and encodes its own position, so a shifted or
+    // smoothed copy is caught: red = x & 0xFF, green = y & 0xFF, blue = high bits of x and y.
+    static std::uint32_t patternPixel(int x, int y);
+    void paintRootPattern();
+
+    // The part off the screen comes back as 0.
+    Image grabRoot(int x, int y, int w, int h);
+
+    void movePointer(int x, int y);
+    void buttonDown(int button = 1);
+    void buttonUp(int button = 1);
+    void click(int x, int y, int button = 1);
+    // Keysym names as Xlib knows them: "F5", "space", "Return", "Alt_L".
+    void keyTap(const char* keysymName, std::initializer_list<const char*> modifiers = {});
+    Point pointer();
+
+    // A viewable match wins over an unmapped one; 0 if none.
+    unsigned long findWindowByName(const std::string& prefix);
+    std::string windowName(unsigned long w);
+    Geometry geometry(unsigned long w);
+    bool hasNetWmState(unsigned long w, const char* atomName);
+    unsigned long activeWindow();
+    bool windowManagerRunning();
+
+    // As a frame's buttons would: through the window manager when there is one.
+    void closeWindow(unsigned long w);
+    void iconify(unsigned long w);  // needs a window manager
+    void restore(unsigned long w);
+    void resizeClient(unsigned long w, int width, int height);
+
+    CursorImage cursorImage();
+    std::string cursorName();  // empty if the cursor has none
+
+    // The only way tests wait: polls until true or the deadline, returns the last result.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+    int lastErrorCode() const;  // 0 when no X error has been seen
+    void clearLastError();
+
+private:
+    unsigned long atom(const char* name) const;
+    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
+    std::string stringProperty(unsigned long w, const char* property);
+    void walkTree(unsigned long w, const std::string& prefix, unsigned long& found, unsigned long& fallback);
+    void sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data);
+    void fakeKey(unsigned int keycode, bool down);
+    unsigned int keycodeFor(const char* keysymName, bool& needsShift) const;
+
+    _XDisplay* display_ = nullptr;
+    unsigned long root_ = 0;
+    int screen_ = 0;
+    int lastError_ = 0;
+};
+
+}  // namespace testx
