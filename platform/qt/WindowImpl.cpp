@@ -17,6 +17,7 @@
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/x11/XConnection.h"
 
 WindowImpl::WindowImpl() = default;
 WindowImpl::~WindowImpl() = default;
@@ -136,6 +137,11 @@ void CreateControls(WindowImpl* w) {
     }
 }
 
+// Named so that a second X client (a test, xwininfo) can tell the client area apart.
+void NameClientWindow(QWidget* client) {
+    XStoreName(xconn::Dpy(), static_cast<Window>(client->winId()), "orbisk-client");
+}
+
 int ScrollBarHeight(const WindowImpl* w) { return w->hscroll ? w->hscroll->sizeHint().height() : 0; }
 
 int MenuBarHeight(const WindowImpl* w, int width) {
@@ -207,6 +213,7 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
     if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
     w->client = new ClientArea(w.get(), w->top, w->programPaints);
+    if (w->programPaints) NameClientWindow(w->client);
     if (tmpl.menuId)
         if (const MenuResource* m = FindMenuResource(tmpl.menuId)) CreateMenuBar(w.get(), *m);
     if (tmpl.style & WS_HSCROLL) CreateScrollBar(w.get());

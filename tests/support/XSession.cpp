@@ -444,6 +444,11 @@ void XSession::resizeClient(unsigned long w, int width, int height) {
     XSync(display_, False);
 }
 
+void XSession::moveWindow(unsigned long w, int x, int y) {
+    XMoveWindow(display_, w, x, y);
+    XSync(display_, False);
+}
+
 CursorImage XSession::cursorImage() {
     std::unique_ptr<XFixesCursorImage, XFreeDeleter> image(XFixesGetCursorImage(display_));
     if (!image)

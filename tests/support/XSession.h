@@ -79,6 +79,7 @@ public:
     void iconify(unsigned long w);  // needs a window manager
     void restore(unsigned long w);
     void resizeClient(unsigned long w, int width, int height);
+    void moveWindow(unsigned long w, int x, int y);
 
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none

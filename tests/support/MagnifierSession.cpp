@@ -1,0 +1,102 @@
+#include "tests/support/MagnifierSession.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef ORBISK_EXE
+#error "ORBISK_EXE must name the program under test"
+#endif
+
+namespace testx {
+namespace {
+
+std::string MakeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orbisk-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    return tmpl;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+MagnifierSession::MagnifierSession(XSession& x, const std::string& ini) : x_(x), dir_(MakeTempDir()) {
+    if (!ini.empty()) {
+        std::filesystem::create_directories(std::filesystem::path(iniPath()).parent_path());
+        std::ofstream(iniPath()) << ini;
+    }
+}
+
+MagnifierSession::~MagnifierSession() {
+    process_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void MagnifierSession::start() {
+    process_ = std::make_unique<OrbiskProcess>(
+        ORBISK_EXE, std::vector<std::string>{},
+        OrbiskProcess::Environment{{"XDG_CONFIG_HOME", dir_ + "/config"}, {"ORBISK_TRACE", dir_ + "/trace"}});
+    bool found = x_.waitUntil([&] {
+        top_ = x_.findWindowByName("Orbisk 1.1");
+        client_ = x_.findWindowByName("orbisk-client");
+        return top_ && client_ && x_.geometry(client_).mapped && puts() > 0;
+    });
+    if (!found) throw std::runtime_error("the magnifier window did not appear: " + process_->stderrText());
+}
+
+Geometry MagnifierSession::clientGeometry() { return x_.geometry(client_); }
+
+Image MagnifierSession::grabClient() {
+    Geometry g = clientGeometry();
+    return x_.grabRoot(g.x, g.y, g.width, g.height);
+}
+
+std::string MagnifierSession::title() { return x_.windowName(top_); }
+
+std::vector<std::string> MagnifierSession::trace() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(dir_ + "/trace"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> MagnifierSession::messages(unsigned message) const {
+    char code[16];
+    std::snprintf(code, sizeof code, " 0x%04x ", message);
+    std::vector<std::string> out;
+    for (const std::string& line : trace())
+        if (line.rfind("msg ", 0) == 0 && line.find(code) != std::string::npos) out.push_back(line);
+    return out;
+}
+
+int MagnifierSession::puts() const {
+    int n = 0;
+    for (const std::string& line : trace()) n += line.rfind("put ", 0) == 0;
+    return n;
+}
+
+bool MagnifierSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    return x_.waitUntil(condition, deadline);
+}
+
+std::string MagnifierSession::iniPath() const { return dir_ + "/config/Tamarholt/orbisk.ini"; }
+
+std::string MagnifierSession::readIni() const { return ReadText(iniPath()); }
+
+std::string IniValue(const std::string& ini, const std::string& key) {
+    std::istringstream in(ini);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+}  // namespace testx

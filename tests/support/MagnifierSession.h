@@ -1,0 +1,51 @@
+// One run of the real program on the test display: a fresh settings folder (optionally seeded),
+// a trace of what the layer dispatched and painted, and the program's windows found.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/OrbiskProcess.h"
+#include "tests/support/XSession.h"
+
+namespace testx {
+
+class MagnifierSession {
+public:
+    // ini: the settings file's text before start; empty leaves the store empty.
+    explicit MagnifierSession(XSession& x, const std::string& ini = "");
+    ~MagnifierSession();
+
+    // Starts the program and waits until its window is mapped and painted once.
+    void start();
+    unsigned long top() const { return top_; }
+    unsigned long client() const { return client_; }
+    Geometry clientGeometry();
+    Image grabClient();
+    std::string title();
+
+    std::vector<std::string> trace() const;
+    // Lines of the trace for one message ("msg <window> 0x0114 ..."), in order.
+    std::vector<std::string> messages(unsigned message) const;
+    int puts() const;  // images put onto the client area so far
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+    std::string iniPath() const;
+    std::string readIni() const;
+    OrbiskProcess& process() { return *process_; }
+
+private:
+    XSession& x_;
+    std::string dir_;
+    std::unique_ptr<OrbiskProcess> process_;
+    unsigned long top_ = 0;
+    unsigned long client_ = 0;
+};
+
+// The settings file's value for a key, or "" when it is not there.
+std::string IniValue(const std::string& ini, const std::string& key);
+
+}  // namespace testx
