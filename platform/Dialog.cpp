@@ -64,9 +64,7 @@ INT_PTR CDialog::DoModal() {
     BOOL setFocus = SendMessage(WM_INITDIALOG, 0, 0);
     if (!w->ended) {
         Place(w, owner);
-        w->top->show();
-        w->top->raise();
-        w->top->activateWindow();
+        windowimpl::Show(w);
         if (setFocus) FocusFirstTabStop(w);
         QEventLoop loop;
         w->loop = &loop;

@@ -1,1 +1,224 @@
+// The magnifier started as a user starts it, on the test display with a window manager, driven
+// by real input and checked on the screen's pixels, the window's properties and the store.
+#include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "tests/support/MagnifierSession.h"
+#include "tests/support/XSession.h"
+
+using testx::Geometry;
+using testx::Image;
+using testx::MagnifierSession;
+
+namespace {
+
+constexpr unsigned kWmHScroll = 0x0114;
+constexpr unsigned kWmCommand = 0x0111;
+constexpr unsigned kWmSize = 0x0005;
+
+class MagnifierWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x_ = new testx::XSession;
+        x_->paintRootPattern();
+    }
+    static void TearDownTestSuite() {
+        delete x_;
+        x_ = nullptr;
+    }
+    void SetUp() override { x_->movePointer(5, 5); }
+
+    static testx::XSession& X() { return *x_; }
+    static testx::XSession* x_;
+};
+
+testx::XSession* MagnifierWindowTest::x_ = nullptr;
+
+// Expected colour of client pixel (x, y) for a capture of the root pattern at `capture`.
+using Expectation = std::function<std::uint32_t(int x, int y)>;
+
+int CountMismatches(const Image& shown, const Expectation& expected, std::string* first) {
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.at(x, y) != expected(x, y) && wrong++ == 0)
+                *first = "at " + std::to_string(x) + "," + std::to_string(y);
+    return wrong;
+}
+
+// Pixels of the stretch from a capture at (cx, cy) of a w x h client, source (sx, sy, sw, sh).
+Expectation Zoomed(int cx, int cy, int w, int h, int sx, int sy, int sw, int sh, int gridStep) {
+    return [=](int x, int y) -> std::uint32_t {
+        if (gridStep && (x % gridStep == 0 || y % gridStep == 0)) return 0;
+        return testx::XSession::patternPixel(cx + sx + x * sw / w, cy + sy + y * sh / h);
+    };
+}
+
+std::string TitleEnd(MagnifierSession& m) {
+    std::string t = m.title();
+    return t.substr(t.rfind(' ') + 1);
+}
+
+struct ScrollBarSpots {
+    int y, leftArrow, rightArrow, firstThumb;
+};
+
+// The window's scroll bar runs under the client area, as wide as it is, arrows at both ends.
+ScrollBarSpots ScrollBar(MagnifierSession& m) {
+    Geometry c = m.clientGeometry();
+    return {c.y + c.height + 6, c.x + 5, c.x + c.width - 6, c.x + 18};
+}
+
+TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
+    MagnifierSession m(X());
+    m.start();
+    EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
+    EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
+    ASSERT_FALSE(m.messages(kWmSize).empty());
+    EXPECT_EQ(m.trace().front().find(" 0x0005 "), m.trace().front().find(" 0x"))
+        << "the first message is WM_SIZE, before WM_INITDIALOG";
+
+    Geometry top = X().geometry(m.top());
+    EXPECT_NEAR(top.x + top.width / 2, X().screenWidth() / 2, 2);
+    EXPECT_NEAR(top.y + top.height / 2, X().screenHeight() / 2, 30) << "centred, give or take the title bar";
+
+    // The capture was taken before the window was shown, so it holds the picture behind it.
+    Geometry c = m.clientGeometry();
+    int left = X().screenWidth() / 2 - c.width / 2, topY = X().screenHeight() / 2 - c.height / 2;
+    std::string first;
+    EXPECT_EQ(CountMismatches(m.grabClient(), Zoomed(left, topY, c.width, c.height, 0, 0, c.width, c.height, 0),
+                              &first), 0) << first;
+}
+
+TEST_F(MagnifierWindowTest, ScrollBarChangesTheFactorAndNeverMovesByItself) {
+    struct Case {
+        const char* why;
+        const char* stored;
+        bool rightArrow;
+        const char* title;  // the title's end afterwards
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"left arrow at factor 1 changes nothing", "1", false, "x1", false},
+        {"right arrow at factor 1 goes to 2", "1", true, "x2", true},
+        {"right arrow at factor 16 changes nothing", "16", true, "x16", false},
+        {"left arrow at factor 16 goes to 15", "16", false, "x15", true},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), std::string("[Settings]\nMagnify=") + c.stored + "\n");
+        m.start();
+        int puts = m.puts();
+        std::size_t scrolls = m.messages(kWmHScroll).size();
+        ScrollBarSpots s = ScrollBar(m);
+        X().click(c.rightArrow ? s.rightArrow : s.leftArrow, s.y);
+        // The end of the scroll action is the sign that the click has been handled.
+        ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmHScroll).size() >= scrolls + 2; })) << c.why;
+        EXPECT_EQ(TitleEnd(m), c.title) << c.why;
+        EXPECT_EQ(m.puts() > puts, c.repaints) << c.why;
+    }
+}
+
+TEST_F(MagnifierWindowTest, DraggingTheThumbChangesTheFactorContinuously) {
+    MagnifierSession m(X());
+    m.start();
+    ScrollBarSpots s = ScrollBar(m);
+    X().movePointer(s.firstThumb, s.y);
+    X().buttonDown();
+    std::string seen;
+    for (int x = s.firstThumb; x <= s.rightArrow - 20; x += 12) {
+        X().movePointer(x, s.y);
+        m.waitFor([&] { return TitleEnd(m) != seen; }, std::chrono::milliseconds(300));
+        seen = TitleEnd(m);
+    }
+    std::string whileHeld = TitleEnd(m);
+    X().buttonUp();
+    EXPECT_NE(whileHeld, "x1") << "the title follows the thumb while it is held";
+    ASSERT_TRUE(m.waitFor([&] { return TitleEnd(m) == "x16" || TitleEnd(m) == "x15"; }))
+        << "dragged near the right end: " << TitleEnd(m);
+}
+
+TEST_F(MagnifierWindowTest, StoredFactorCentreAndGridGiveTheExactPixels) {
+    struct Case {
+        const char* why;
+        int factor;
+        bool centre;
+        bool grid;
+    };
+    const Case cases[] = {
+        {"factor 4 with grid: black lines every 4 pixels", 4, true, true},
+        {"factor 4 without centre zoom shows the top-left part", 4, false, false},
+        {"factor 3 draws no grid even when it is on", 3, true, true},
+        {"factor 16", 16, true, false},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(c.factor) +
+                                    "\nCenterZoom=" + std::to_string(c.centre) + "\nGrid=" + std::to_string(c.grid) +
+                                    "\n");
+        m.start();
+        Geometry g = m.clientGeometry();
+        int w = g.width, h = g.height, sw = w / c.factor, sh = h / c.factor;
+        int sx = c.centre ? w / 2 - sw / 2 : 0, sy = c.centre ? h / 2 - sh / 2 : 0;
+        int left = X().screenWidth() / 2 - w / 2, topY = X().screenHeight() / 2 - h / 2;
+        std::string first;
+        EXPECT_EQ(CountMismatches(m.grabClient(),
+                                  Zoomed(left, topY, w, h, sx, sy, sw, sh, c.grid && c.factor >= 4 ? c.factor : 0),
+                                  &first), 0) << c.why << " " << first;
+    }
+}
+
+TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
+    MagnifierSession m(X(), "[Settings]\nMagnify=3\n");
+    m.start();
+    // Out of the way of the screen centre, which it captures, and with the pointer elsewhere.
+    X().moveWindow(m.top(), 30, 40);
+    ASSERT_TRUE(m.waitFor([&] { return X().geometry(m.top()).x < 100; }));
+    X().movePointer(1200, 900);
+    Geometry c = m.clientGeometry();
+    Geometry top = X().geometry(m.top());
+    X().resizeClient(m.top(), top.width + (205 - c.width), top.height + (186 - c.height));
+    ASSERT_TRUE(m.waitFor([&] {
+        Geometry now = m.clientGeometry();
+        return now.width == 205 && now.height == 186 && !m.messages(kWmSize).empty() &&
+               m.messages(kWmSize).back().find(" 12189901") != std::string::npos;  // 186 << 16 | 205
+    })) << "client " << m.clientGeometry().width << "x" << m.clientGeometry().height;
+    int puts = m.puts();
+    m.waitFor([&] { return m.puts() > puts; }, std::chrono::milliseconds(500));
+    // Source (68, 62, 68, 62) of a capture centred on the screen centre.
+    int left = X().screenWidth() / 2 - 205 / 2, topY = X().screenHeight() / 2 - 186 / 2;
+    std::string first;
+    EXPECT_EQ(CountMismatches(m.grabClient(), Zoomed(left, topY, 205, 186, 68, 62, 68, 62, 0), &first), 0) << first;
+}
+
+TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {
+    MagnifierSession m(X());
+    m.start();
+    X().keyTap("Return");
+    X().keyTap("Escape");
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmCommand).size() >= 2; }));
+    EXPECT_NE(m.messages(kWmCommand)[0].find(" 0x0111 1 "), std::string::npos);
+    EXPECT_NE(m.messages(kWmCommand)[1].find(" 0x0111 2 "), std::string::npos);
+    EXPECT_TRUE(m.process().running());
+    EXPECT_TRUE(X().geometry(m.top()).mapped);
+}
+
+TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
+    MagnifierSession m(X(), "[Settings]\nGrid=2\n");
+    m.start();
+    ScrollBarSpots s = ScrollBar(m);
+    X().click(s.rightArrow, s.y);
+    X().click(s.rightArrow, s.y);
+    ASSERT_TRUE(m.waitFor([&] { return TitleEnd(m) == "x3"; }));
+    X().closeWindow(m.top());
+    std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    std::string ini = m.readIni();
+    const std::pair<const char*, const char*> expected[] = {{"Crosshair", "1"}, {"CenterZoom", "1"}, {"Magnify", "3"},
+                                                            {"NoMouse", "0"},   {"Grid", "1"},       {"AutoUpdate", "0"},
+                                                            {"OnTop", "1"}};
+    for (auto [key, value] : expected) EXPECT_EQ(testx::IniValue(ini, key), value) << key << " in\n" << ini;
+}
+
+}  // namespace

@@ -137,11 +137,6 @@ void CreateControls(WindowImpl* w) {
     }
 }
 
-// Named so that a second X client (a test, xwininfo) can tell the client area apart.
-void NameClientWindow(QWidget* client) {
-    XStoreName(xconn::Dpy(), static_cast<Window>(client->winId()), "orbisk-client");
-}
-
 int ScrollBarHeight(const WindowImpl* w) { return w->hscroll ? w->hscroll->sizeHint().height() : 0; }
 
 int MenuBarHeight(const WindowImpl* w, int width) {
@@ -213,7 +208,6 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
     if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
     w->client = new ClientArea(w.get(), w->top, w->programPaints);
-    if (w->programPaints) NameClientWindow(w->client);
     if (tmpl.menuId)
         if (const MenuResource* m = FindMenuResource(tmpl.menuId)) CreateMenuBar(w.get(), *m);
     if (tmpl.style & WS_HSCROLL) CreateScrollBar(w.get());
@@ -231,6 +225,23 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     ReportSize(w.get());
     CreateControls(w.get());
     return w;
+}
+
+void Show(WindowImpl* w) {
+    w->top->show();
+    w->top->raise();
+    w->top->activateWindow();
+    // Named so that a second X client (a test, xwininfo) can tell the client area apart. Only
+    // now: asking Qt for the native window before the first show loses it.
+    if (w->programPaints && w->client) {
+        Display* dpy = xconn::Dpy();
+        auto win = static_cast<Window>(w->client->winId());
+        static const char kName[] = "orbisk-client";
+        XStoreName(dpy, win, kName);
+        XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1);
+        XFlush(dpy);
+    }
 }
 
 void Destroy(WindowImpl* w) {

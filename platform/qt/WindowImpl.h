@@ -77,6 +77,8 @@ void ClientSize(const WindowImpl* w, int* width, int* height);
 
 // Builds the widgets of a dialog template, hidden; the first WM_SIZE is sent from here.
 std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, WindowImpl* owner);
+// Maps the window, raised and active.
+void Show(WindowImpl* w);
 void Destroy(WindowImpl* w);
 // Lays out menu bar, client area and scroll bar inside the top-level widget.
 void Layout(WindowImpl* w);
