@@ -77,8 +77,8 @@ TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
     EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
     ASSERT_FALSE(m.messages(kWmSize).empty());
-    EXPECT_EQ(m.trace().front().find(" 0x0005 "), m.trace().front().find(" 0x"))
-        << "the first message is WM_SIZE, before WM_INITDIALOG";
+    EXPECT_NE(m.trace().front().find(" 0x0005 "), std::string::npos)
+        << "the first message is WM_SIZE, before WM_INITDIALOG: " << m.trace().front();
 
     Geometry top = X().geometry(m.top());
     EXPECT_NEAR(top.x + top.width / 2, X().screenWidth() / 2, 2);

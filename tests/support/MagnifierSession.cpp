@@ -37,6 +37,9 @@ MagnifierSession::MagnifierSession(XSession& x, const std::string& ini) : x_(x),
 
 MagnifierSession::~MagnifierSession() {
     process_.reset();
+    // The window manager drops the frame a moment after the program has gone; the next
+    // session must not capture it, nor find the old window by its name.
+    if (frame_) x_.waitUntil([&] { return !x_.geometry(frame_).mapped; });
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
@@ -50,6 +53,7 @@ void MagnifierSession::start() {
         client_ = x_.findWindowByName("orbisk-client");
         return top_ && client_ && x_.geometry(client_).mapped && puts() > 0;
     });
+    frame_ = x_.topLevelOf(top_);
     if (!found) throw std::runtime_error("the magnifier window did not appear: " + process_->stderrText());
 }
 

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<OrbiskProcess> process_;
     unsigned long top_ = 0;
     unsigned long client_ = 0;
+    unsigned long frame_ = 0;
 };
 
 // The settings file's value for a key, or "" when it is not there.

@@ -379,6 +379,21 @@ Geometry XSession::geometry(unsigned long w) {
     return {x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
 }
 
+unsigned long XSession::topLevelOf(unsigned long w) {
+    KeepError keep(lastError_);
+    for (;;) {
+        Window rootReturn, parent;
+        Window* raw = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, w, &rootReturn, &parent, &raw, &count))
+            return 0;
+        if (raw) XFree(raw);
+        if (parent == root_ || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
 bool XSession::hasNetWmState(unsigned long w, const char* atomName) {
     auto states = longProperty(w, "_NET_WM_STATE", "ATOM");
     return std::find(states.begin(), states.end(), atom(atomName)) != states.end();

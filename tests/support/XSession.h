@@ -70,6 +70,8 @@ public:
     unsigned long findWindowByName(const std::string& prefix);
     std::string windowName(unsigned long w);
     Geometry geometry(unsigned long w);
+    // The child of the root that holds w: the window manager's frame, or w itself.
+    unsigned long topLevelOf(unsigned long w);
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
     bool windowManagerRunning();

@@ -1,0 +1,51 @@
+# Two entry points for a fresh Debian machine: `make run` and `make test`.
+# Each installs what is missing first, so nothing else needs doing by hand.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
+
+.PHONY: all deps build build-asan run test test-plain test-asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBISK_SANITIZE=ON
+
+$(BENCH_BUILD)/build.ninja: | deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISK_BENCH=ON
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# On a desktop the magnifier runs on the user's display; with none it runs on a
+# private virtual display for a few seconds and leaves a screenshot behind.
+run: build
+	@scripts/run-orbisk $(BUILD)/orbisk $(SCREENSHOT)
+
+test: test-plain test-asan
+
+test-plain: build
+	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+bench: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	scripts/with-xvfb -- $(BENCH_BUILD)/bench/orbisk_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
