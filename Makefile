@@ -40,7 +40,8 @@ test-plain: build
 	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure
 
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
 bench: deps $(BENCH_BUILD)/build.ninja

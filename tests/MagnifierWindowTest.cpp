@@ -61,6 +61,22 @@ std::string TitleEnd(MagnifierSession& m) {
     return t.substr(t.rfind(' ') + 1);
 }
 
+// Whether the handler of the first scroll message after trace line `from` painted the window.
+// Paints that answer an expose come through WM_PAINT and do not count.
+bool PaintedWhileScrolling(const std::vector<std::string>& trace, std::size_t from) {
+    bool inScroll = false;
+    for (std::size_t i = from; i < trace.size(); ++i) {
+        const std::string& line = trace[i];
+        if (line.starts_with("msg ")) {
+            if (inScroll) return false;
+            inScroll = line.find(" 0x0114 ") != std::string::npos;
+        } else if (inScroll && line.starts_with("put ")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct ScrollBarSpots {
     int y, leftArrow, rightArrow, firstThumb;
 };
@@ -109,14 +125,14 @@ TEST_F(MagnifierWindowTest, ScrollBarChangesTheFactorAndNeverMovesByItself) {
     for (const Case& c : cases) {
         MagnifierSession m(X(), std::string("[Settings]\nMagnify=") + c.stored + "\n");
         m.start();
-        int puts = m.puts();
+        std::size_t before = m.trace().size();
         std::size_t scrolls = m.messages(kWmHScroll).size();
         ScrollBarSpots s = ScrollBar(m);
         X().click(c.rightArrow ? s.rightArrow : s.leftArrow, s.y);
         // The end of the scroll action is the sign that the click has been handled.
         ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmHScroll).size() >= scrolls + 2; })) << c.why;
         EXPECT_EQ(TitleEnd(m), c.title) << c.why;
-        EXPECT_EQ(m.puts() > puts, c.repaints) << c.why;
+        EXPECT_EQ(PaintedWhileScrolling(m.trace(), before), c.repaints) << c.why;
     }
 }
 
