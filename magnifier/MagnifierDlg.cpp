@@ -29,6 +29,13 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_CLOSE, &msgmap::Void<&CMagnifierDlg::OnClose>},
         {WM_HSCROLL, &msgmap::HScroll<&CMagnifierDlg::OnHScroll>},
         {WM_SIZE, &msgmap::Size<&CMagnifierDlg::OnSize>},
+        {WM_LBUTTONDOWN, &msgmap::Mouse<&CMagnifierDlg::OnLButtonDown>},
+        {WM_LBUTTONUP, &msgmap::Mouse<&CMagnifierDlg::OnLButtonUp>},
+        {WM_MOUSEMOVE, &msgmap::Mouse<&CMagnifierDlg::OnMouseMove>},
+        {WM_CAPTURECHANGED, &msgmap::Capture<&CMagnifierDlg::OnCaptureChanged>},
+        {WM_TIMER, &msgmap::Timer<&CMagnifierDlg::OnTimer>},
+        {WM_INITMENU, &msgmap::Menu<&CMagnifierDlg::OnInitMenu>},
+        {WM_KEYDOWN, &msgmap::Key<&CMagnifierDlg::OnKeyDown>},
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;
@@ -53,8 +60,6 @@ BOOL CMagnifierDlg::OnInitDialog() {
 // Neither Enter nor Escape ends the magnifier.
 void CMagnifierDlg::OnOK() {}
 void CMagnifierDlg::OnCancel() {}
-
-BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) { return CDialog::OnCommand(wParam, lParam); }
 
 void CMagnifierDlg::UpdateTitle() {
     char title[256];

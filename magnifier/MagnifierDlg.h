@@ -33,9 +33,22 @@ protected:
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);
 
+    // Dragging the focus point and following the pointer.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnCaptureChanged(CWnd* newCapture);
+    void OnTimer(UINT_PTR id);
+
+    // The menu bar and the keyboard.
+    void OnInitMenu(CMenu* menu);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void CopyToClipboard();
+
     void CaptureScreen(bool atPointer);
     void DrawFrame(const CRect& rect);
     void EraseFrame();
+    void EndTracking();
 
 private:
     HICON m_hIcon = nullptr;

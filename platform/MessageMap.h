@@ -7,6 +7,7 @@
 
 #include "platform/Types.h"
 
+class CMenu;
 class CWnd;
 
 using MessageHandler = LRESULT (*)(CWnd& wnd, WPARAM wParam, LPARAM lParam);
@@ -80,7 +81,12 @@ LRESULT Handle(CWnd& w, WPARAM, LPARAM) {
 }
 template <auto M>
 LRESULT Menu(CWnd& w, WPARAM wp, LPARAM) {
-    (Self<M>(w).*M)(reinterpret_cast<class CMenu*>(wp));
+    (Self<M>(w).*M)(reinterpret_cast<CMenu*>(wp));
+    return 0;
+}
+template <auto M>
+LRESULT Capture(CWnd& w, WPARAM, LPARAM lp) {
+    (Self<M>(w).*M)(reinterpret_cast<CWnd*>(lp));
     return 0;
 }
 template <auto M>

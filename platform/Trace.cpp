@@ -26,9 +26,11 @@ void Message(const void* window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Event(const char* what, long a, long b) {
+void Event(const char* what, std::initializer_list<long> values) {
     if (std::FILE* f = File()) {
-        std::fprintf(f, "%s %ld %ld\n", what, a, b);
+        std::fputs(what, f);
+        for (long v : values) std::fprintf(f, " %ld", v);
+        std::fputc('\n', f);
         std::fflush(f);
     }
 }

@@ -2,12 +2,14 @@
 // Off, and free, when the variable is unset; tests read it to see order and count.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/Types.h"
 
 namespace trace {
 
 bool Enabled();
 void Message(const void* window, UINT message, WPARAM wParam, LPARAM lParam);
-void Event(const char* what, long a = 0, long b = 0);
+void Event(const char* what, std::initializer_list<long> values);
 
 }  // namespace trace

@@ -144,7 +144,7 @@ int CWnd::SetScrollPos(int, int pos, BOOL) {
         m_hWnd->hscroll->setSliderPosition(m_hWnd->scrollPos);
         m_hWnd->hscroll->setValue(m_hWnd->scrollPos);
     }
-    trace::Event("scrollpos", m_hWnd->scrollPos);
+    trace::Event("scrollpos", {m_hWnd->scrollPos, 0});
     return previous;
 }
 

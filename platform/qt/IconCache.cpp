@@ -9,10 +9,6 @@ struct IconObject {
     QIcon icon;
 };
 
-struct CursorObject {
-    QCursor cursor;
-};
-
 namespace iconcache {
 
 QImage ToImage(const PixelArt& art) {

@@ -7,6 +7,10 @@
 #include "platform/Icon.h"
 #include "platform/Resource.h"
 
+struct CursorObject {
+    QCursor cursor;
+};
+
 namespace iconcache {
 
 QImage ToImage(const PixelArt& art);

@@ -79,6 +79,7 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
+    trace::Event("grab", {sx, sy, w, h});
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
         if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
@@ -116,7 +117,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     XFreeGC(dpy, gc);
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
-    trace::Event("put", w, h);
+    trace::Event("put", {w, h});
 }
 
 bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx, int* sy) {

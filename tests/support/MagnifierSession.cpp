@@ -64,6 +64,8 @@ Image MagnifierSession::grabClient() {
     return x_.grabRoot(g.x, g.y, g.width, g.height);
 }
 
+bool MagnifierSession::sync() { return x_.syncWith(top_); }
+
 std::string MagnifierSession::title() { return x_.windowName(top_); }
 
 std::vector<std::string> MagnifierSession::trace() const {

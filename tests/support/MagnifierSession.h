@@ -31,6 +31,8 @@ public:
     // Lines of the trace for one message ("msg <window> 0x0114 ..."), in order.
     std::vector<std::string> messages(unsigned message) const;
     int puts() const;  // images put onto the client area so far
+    // Returns once the program has handled all input sent before; false if it hangs.
+    bool sync();
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
     std::string iniPath() const;

@@ -494,6 +494,44 @@ bool XSession::waitUntil(const std::function<bool()>& condition, std::chrono::mi
     }
 }
 
+bool XSession::syncWith(unsigned long w, std::chrono::milliseconds deadline) {
+    // Answers go to the root for clients that watch its substructure.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, root_, &attributes);
+    if (!(attributes.your_event_mask & SubstructureNotifyMask))
+        XSelectInput(display_, root_, attributes.your_event_mask | SubstructureNotifyMask);
+    Atom ping = atom("_NET_WM_PING");
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (int round = 0; round < 2; ++round) {
+        long serial = ++pingSerial_;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(ping);
+        event.xclient.data.l[1] = serial;
+        event.xclient.data.l[2] = static_cast<long>(w);
+        XSendEvent(display_, w, False, NoEventMask, &event);
+        XFlush(display_);
+        bool answered = false;
+        while (!answered) {
+            while (XPending(display_) && !answered) {
+                XEvent in;
+                XNextEvent(display_, &in);
+                answered = in.type == ClientMessage && in.xclient.window == root_ &&
+                           static_cast<Atom>(in.xclient.data.l[0]) == ping && in.xclient.data.l[1] == serial;
+            }
+            if (answered)
+                break;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return true;
+}
+
 int XSession::lastErrorCode() const { return lastError_; }
 void XSession::clearLastError() { lastError_ = 0; }
 

@@ -86,6 +86,11 @@ public:
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none
 
+    // Returns once the program owning top-level window w has handled every event sent to it
+    // before this call: two window-manager pings, answered in turn, span a whole pass of its
+    // event loop. False if it does not answer within the deadline.
+    bool syncWith(unsigned long w, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
     // The only way tests wait: polls until true or the deadline, returns the last result.
     bool waitUntil(const std::function<bool()>& condition,
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
@@ -106,6 +111,7 @@ private:
     unsigned long root_ = 0;
     int screen_ = 0;
     int lastError_ = 0;
+    long pingSerial_ = 0;
 };
 
 }  // namespace testx

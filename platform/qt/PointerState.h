@@ -1,0 +1,17 @@
+// The mouse capture and the current cursor, shared by every window of the program.
+#pragma once
+
+class QMouseEvent;
+class QWidget;
+struct WindowImpl;
+
+namespace pointer {
+
+// A mouse event reaches a window: its widget becomes the one the current cursor is shown on,
+// unless a capture holds the pointer. Returns false when the event must wait, because a
+// capture call is in progress; it is then delivered again from the event loop.
+bool Arrive(QWidget* widget, const QMouseEvent* event);
+
+WindowImpl* Captor();
+
+}  // namespace pointer
