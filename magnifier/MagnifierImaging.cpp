@@ -23,8 +23,12 @@ void CMagnifierDlg::DrawFrame(const CRect& rect) {
     m_rcFrame = rect;
 }
 
+// Inverting again removes the frame; forgetting it then keeps draws and erases paired, so no
+// later erase can draw it back.
 void CMagnifierDlg::EraseFrame() {
-    if (!m_rcFrame.IsRectEmpty()) DrawFrame(m_rcFrame);
+    if (m_rcFrame.IsRectEmpty()) return;
+    DrawFrame(m_rcFrame);
+    m_rcFrame.SetRectEmpty();
 }
 
 void CMagnifierDlg::PaintZoom() {
@@ -33,6 +37,7 @@ void CMagnifierDlg::PaintZoom() {
 }
 
 void CMagnifierDlg::Refresh() {
+    EraseFrame();  // a drag's frame, when a resize comes in the middle of one
     CaptureScreen(false);
     EraseFrame();
     PaintZoom();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/FrameOverlay.h"
+#include "tests/support/ScreenModel.h"
 #include "tests/support/XSession.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -32,20 +33,6 @@ protected:
 
 testx::XSession* FrameOverlayTest::x_ = nullptr;
 
-// How often each pixel of the area is inverted by one drawing of the frame.
-int Inversions(const CRect& frame, bool crosshair, int x, int y) {
-    int n = 0;
-    bool onEdge = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom &&
-                  (x == frame.left || x == frame.right - 1 || y == frame.top || y == frame.bottom - 1);
-    if (onEdge && (x + y) % 2 == 0) ++n;  // dotted: every second pixel, keyed to the screen
-    if (crosshair) {
-        int cx = frame.left + frame.Width() / 2, cy = frame.top + frame.Height() / 2;
-        if (x == cx && y >= cy - 32 && y < cy + 32) ++n;
-        if (y == cy && x >= cx - 32 && x < cx + 32) ++n;
-    }
-    return n;
-}
-
 TEST_F(FrameOverlayTest, InvertsTheOutlineAndCrosshairThenRestoresBitForBit) {
     struct Case {
         const char* why;
@@ -69,7 +56,7 @@ TEST_F(FrameOverlayTest, InvertsTheOutlineAndCrosshairThenRestoresBitForBit) {
         int wrong = 0;
         for (int y = 0; y < area.Height(); ++y)
             for (int x = 0; x < area.Width(); ++x) {
-                bool inverted = Inversions(c.frame, c.crosshair, area.left + x, area.top + y) % 2 == 1;
+                bool inverted = testx::FrameInversions(testx::Area{c.frame.left, c.frame.top, c.frame.Width(), c.frame.Height()}, c.crosshair, area.left + x, area.top + y) % 2 == 1;
                 std::uint32_t want = inverted ? before.at(x, y) ^ 0xFFFFFFu : before.at(x, y);
                 if (drawn.at(x, y) != want && wrong++ < 3)
                     ADD_FAILURE() << c.why << ": pixel " << area.left + x << "," << area.top + y;

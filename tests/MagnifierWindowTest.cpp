@@ -9,6 +9,8 @@
 #include "tests/support/XSession.h"
 
 using testx::Geometry;
+using testx::Area;
+using testx::CountMismatches;
 using testx::Image;
 using testx::MagnifierSession;
 
@@ -35,26 +37,6 @@ protected:
 };
 
 testx::XSession* MagnifierWindowTest::x_ = nullptr;
-
-// Expected colour of client pixel (x, y) for a capture of the root pattern at `capture`.
-using Expectation = std::function<std::uint32_t(int x, int y)>;
-
-int CountMismatches(const Image& shown, const Expectation& expected, std::string* first) {
-    int wrong = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x)
-            if (shown.at(x, y) != expected(x, y) && wrong++ == 0)
-                *first = "at " + std::to_string(x) + "," + std::to_string(y);
-    return wrong;
-}
-
-// Pixels of the stretch from a capture at (cx, cy) of a w x h client, source (sx, sy, sw, sh).
-Expectation Zoomed(int cx, int cy, int w, int h, int sx, int sy, int sw, int sh, int gridStep) {
-    return [=](int x, int y) -> std::uint32_t {
-        if (gridStep && (x % gridStep == 0 || y % gridStep == 0)) return 0;
-        return testx::XSession::patternPixel(cx + sx + x * sw / w, cy + sy + y * sh / h);
-    };
-}
 
 std::string TitleEnd(MagnifierSession& m) {
     std::string t = m.title();
@@ -104,7 +86,7 @@ TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     Geometry c = m.clientGeometry();
     int left = X().screenWidth() / 2 - c.width / 2, topY = X().screenHeight() / 2 - c.height / 2;
     std::string first;
-    EXPECT_EQ(CountMismatches(m.grabClient(), Zoomed(left, topY, c.width, c.height, 0, 0, c.width, c.height, 0),
+    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(Area{left, topY, c.width, c.height}, 0, 0, c.width, c.height, 0),
                               &first), 0) << first;
 }
 
@@ -174,12 +156,10 @@ TEST_F(MagnifierWindowTest, StoredFactorCentreAndGridGiveTheExactPixels) {
                                     "\n");
         m.start();
         Geometry g = m.clientGeometry();
-        int w = g.width, h = g.height, sw = w / c.factor, sh = h / c.factor;
-        int sx = c.centre ? w / 2 - sw / 2 : 0, sy = c.centre ? h / 2 - sh / 2 : 0;
+        int w = g.width, h = g.height;
         int left = X().screenWidth() / 2 - w / 2, topY = X().screenHeight() / 2 - h / 2;
         std::string first;
-        EXPECT_EQ(CountMismatches(m.grabClient(),
-                                  Zoomed(left, topY, w, h, sx, sy, sw, sh, c.grid && c.factor >= 4 ? c.factor : 0),
+        EXPECT_EQ(CountMismatches(m.grabClient(), testx::ZoomedView(Area{left, topY, w, h}, c.factor, c.centre, c.grid),
                                   &first), 0) << c.why << " " << first;
     }
 }
@@ -204,7 +184,7 @@ TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
     // Source (68, 62, 68, 62) of a capture centred on the screen centre.
     int left = X().screenWidth() / 2 - 205 / 2, topY = X().screenHeight() / 2 - 186 / 2;
     std::string first;
-    EXPECT_EQ(CountMismatches(m.grabClient(), Zoomed(left, topY, 205, 186, 68, 62, 68, 62, 0), &first), 0) << first;
+    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(Area{left, topY, 205, 186}, 68, 62, 68, 62, 0), &first), 0) << first;
 }
 
 TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {

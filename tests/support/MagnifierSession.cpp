@@ -90,6 +90,15 @@ int MagnifierSession::puts() const {
     return n;
 }
 
+std::vector<Area> MagnifierSession::grabs() const {
+    std::vector<Area> out;
+    for (const std::string& line : trace()) {
+        Area a;
+        if (std::sscanf(line.c_str(), "grab %d %d %d %d", &a.x, &a.y, &a.width, &a.height) == 4) out.push_back(a);
+    }
+    return out;
+}
+
 bool MagnifierSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     return x_.waitUntil(condition, deadline);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/OrbiskProcess.h"
+#include "tests/support/ScreenModel.h"
 #include "tests/support/XSession.h"
 
 namespace testx {
@@ -31,6 +32,7 @@ public:
     // Lines of the trace for one message ("msg <window> 0x0114 ..."), in order.
     std::vector<std::string> messages(unsigned message) const;
     int puts() const;  // images put onto the client area so far
+    std::vector<Area> grabs() const;  // screen areas read, in order
     // Returns once the program has handled all input sent before; false if it hangs.
     bool sync();
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));

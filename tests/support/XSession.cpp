@@ -495,11 +495,11 @@ bool XSession::waitUntil(const std::function<bool()>& condition, std::chrono::mi
 }
 
 bool XSession::syncWith(unsigned long w, std::chrono::milliseconds deadline) {
-    // Answers go to the root for clients that watch its substructure.
+    // Answers go to the root, for clients that watch its structure.
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, root_, &attributes);
-    if (!(attributes.your_event_mask & SubstructureNotifyMask))
-        XSelectInput(display_, root_, attributes.your_event_mask | SubstructureNotifyMask);
+    if (!(attributes.your_event_mask & StructureNotifyMask))
+        XSelectInput(display_, root_, attributes.your_event_mask | StructureNotifyMask);
     Atom ping = atom("_NET_WM_PING");
     auto end = std::chrono::steady_clock::now() + deadline;
     for (int round = 0; round < 2; ++round) {
