@@ -1,10 +1,67 @@
 // The menu bar's commands, their check marks and the keys of the magnifier window.
 #include "magnifier/MagnifierDlg.h"
+#include "platform/Clipboard.h"
+#include "platform/Menu.h"
+#include "res/resource.h"
 
-BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) { return CDialog::OnCommand(wParam, lParam); }
+BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+        case ID_FILE_EXIT:
+            SaveSettings();
+            EndDialog(IDOK);
+            return TRUE;
+        case ID_EDIT_PREFERENCES:
+            OnEditPreferences();
+            return TRUE;
+        case ID_HELP_ABOUT:
+            // Its dialog is not built yet; taken here, the command goes nowhere else.
+            return TRUE;
+        case ID_VIEW_REFRESH:
+            Refresh();
+            return TRUE;
+        case ID_EDIT_COPY_TO_CLIPBOARD:
+            CopyToClipboard();
+            return TRUE;
+        case ID_VIEW_AUTO_UPDATE:
+            // The next tick obeys it; the store sees it at the next save.
+            m_settings.m_bAutoUpdate = 1 - m_settings.m_bAutoUpdate;
+            return TRUE;
+        case ID_VIEW_ALWAYS_ON_TOP:
+            m_settings.m_bOnTop = 1 - m_settings.m_bOnTop;
+            ApplyOnTop();
+            return TRUE;
+        default:
+            return CDialog::OnCommand(wParam, lParam);
+    }
+}
 
-void CMagnifierDlg::OnInitMenu(CMenu*) { Default(); }
+// The flags are 0 or 1 once loaded, so the shift gives MF_UNCHECKED or MF_CHECKED.
+void CMagnifierDlg::OnInitMenu(CMenu* menu) {
+    Default();
+    if (!menu) return;
+    menu->CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | (static_cast<UINT>(m_settings.m_bAutoUpdate) << 3));
+    menu->CheckMenuItem(ID_VIEW_ALWAYS_ON_TOP, MF_BYCOMMAND | (static_cast<UINT>(m_settings.m_bOnTop) << 3));
+}
 
-void CMagnifierDlg::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CMagnifierDlg::OnKeyDown(UINT key, UINT, UINT) {
+    if (key == VK_F5)
+        Refresh();
+    else
+        Default();
+}
 
-void CMagnifierDlg::CopyToClipboard() {}
+void CMagnifierDlg::CopyToClipboard() {
+    // A minimised window captures an empty image; putting that on the clipboard would only
+    // wipe what was there, so the copy does nothing at all.
+    int width = 0, height = 0;
+    if (!m_pCapture) return;
+    BitmapPixels(m_pCapture, &width, &height);
+    if (width <= 0 || height <= 0) return;
+
+    if (!OpenClipboard(this)) return;
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, m_pCapture);
+    CloseClipboard();
+    m_pCapture = nullptr;  // the clipboard's now, never to be deleted here
+    Refresh();
+}

@@ -44,6 +44,7 @@ protected:
     void OnInitMenu(CMenu* menu);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void CopyToClipboard();
+    void OnEditPreferences();
 
     void CaptureScreen(bool atPointer);
     void DrawFrame(const CRect& rect);

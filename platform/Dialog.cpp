@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -152,4 +153,23 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void DDX_Control(CDataExchange*, int, CWnd&) {}
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    if (dx->m_bSaveAndValidate || control.m_hWnd || !dx->m_pDlgWnd) return;
+    ControlImpl* c = windowimpl::FindControl(dx->m_pDlgWnd->m_hWnd, id);
+    if (!c) return;
+    c->window = std::make_unique<WindowImpl>();
+    c->window->wnd = &control;
+    c->window->control = c->widget;
+    control.m_hWnd = c->window.get();
+}
+
+void CDialog::CheckDlgButton(int id, UINT check) {
+    ControlImpl* c = windowimpl::FindControl(m_hWnd, id);
+    if (auto* box = c ? qobject_cast<QAbstractButton*>(c->widget.data()) : nullptr) box->setChecked(check == BST_CHECKED);
+}
+
+UINT CDialog::IsDlgButtonChecked(int id) const {
+    ControlImpl* c = windowimpl::FindControl(m_hWnd, id);
+    auto* box = c ? qobject_cast<QAbstractButton*>(c->widget.data()) : nullptr;
+    return box && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}

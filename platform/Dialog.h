@@ -27,6 +27,8 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     CWnd* GetDlgItem(int id) const;
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
 
     static const MessageMap* GetThisMessageMap();
     const MessageMap* GetMessageMap() const override;

@@ -104,6 +104,9 @@ constexpr UINT VK_SPACE = 0x20;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F5 = 0x74;
 
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+
 // Menus.
 constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_STRING = 0x0000;

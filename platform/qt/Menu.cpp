@@ -1,6 +1,7 @@
 #include <QAction>
 
 #include "platform/Menu.h"
+#include "platform/Trace.h"
 #include "platform/qt/MenuImpl.h"
 
 namespace {
@@ -20,6 +21,7 @@ UINT CMenu::CheckMenuItem(UINT idCheckItem, UINT check) {
     UINT previous = a->isChecked() ? MF_CHECKED : MF_UNCHECKED;
     a->setCheckable(true);
     a->setChecked((check & MF_CHECKED) != 0);
+    trace::Event("check", {static_cast<long>(idCheckItem), a->isChecked() ? long{MF_CHECKED} : long{MF_UNCHECKED}});
     return previous;
 }
 

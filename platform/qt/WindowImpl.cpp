@@ -1,7 +1,9 @@
 #include "platform/qt/WindowImpl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -25,13 +28,26 @@ WindowImpl::~WindowImpl() = default;
 namespace windowimpl {
 namespace {
 
-// Dialog base units of the template font: 8 pt on the classic desktop measures 6 x 13 pixels.
-constexpr double kBaseUnitX = 6.0;
-constexpr double kBaseUnitY = 13.0;
 constexpr int kClientEdge = 2;
 
-int DluX(int dlu) { return static_cast<int>(std::lround(dlu * kBaseUnitX / 4.0)); }
-int DluY(int dlu) { return static_cast<int>(std::lround(dlu * kBaseUnitY / 8.0)); }
+// Dialog units scale with the dialog's font, so a template laid out for one font still fits
+// its texts in another: a quarter of the average letter width, an eighth of the line height.
+void MeasureBaseUnits(WindowImpl* w, const QFont& font) {
+    QFontMetricsF fm(font);
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    w->baseUnitX = std::round(fm.horizontalAdvance(letters) / 52.0);
+    w->baseUnitY = std::ceil(fm.height());
+}
+
+// The template names a face this desktop lacks; its size is kept, on the desktop's own face.
+QFont DialogFont(const DialogTemplate& tmpl) {
+    QFont font = QApplication::font();
+    if (tmpl.pointSize > 0) font.setPointSize(tmpl.pointSize);
+    return font;
+}
+
+int DluX(const WindowImpl* w, int dlu) { return static_cast<int>(std::lround(dlu * w->baseUnitX / 4.0)); }
+int DluY(const WindowImpl* w, int dlu) { return static_cast<int>(std::lround(dlu * w->baseUnitY / 8.0)); }
 
 void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
     QPointer<TopWidget> guard = w->top;
@@ -68,6 +84,11 @@ void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
         });
     }
     if (helpBar) w->menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
+    // F10 enters the menu as Alt does; Qt has no such key, so it opens the first pop-up.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w->top);
+    QObject::connect(f10, &QShortcut::activated, w->menuBar, [bar = w->menuBar.data()] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
 }
 
 void CreateScrollBar(WindowImpl* w) {
@@ -121,11 +142,23 @@ QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
     return nullptr;
 }
 
+// The frame offers only the buttons the template's style asks for.
+void SetFrameButtons(WindowImpl* w, DWORD style) {
+    Qt::WindowFlags flags = w->top->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags.setFlag(Qt::WindowSystemMenuHint, style & WS_SYSMENU);
+    flags.setFlag(Qt::WindowCloseButtonHint, style & WS_SYSMENU);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, style & WS_MINIMIZEBOX);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, style & WS_MAXIMIZEBOX);
+    w->top->setWindowFlags(flags);
+}
+
 void CreateControls(WindowImpl* w) {
     for (const DialogItem& item : w->tmpl->items) {
         QWidget* c = MakeControl(w, item);
         if (!c) continue;
-        c->setGeometry(DluX(item.x), DluY(item.y), DluX(item.cx), DluY(item.cy));
+        // A drop-down list's height in the template is that of its open list.
+        int height = item.kind == ControlKind::DropDownList ? c->sizeHint().height() : DluY(w, item.cy);
+        c->setGeometry(DluX(w, item.x), DluY(w, item.y), DluX(w, item.cx), height);
         c->setEnabled(!(item.style & WS_DISABLED));
         c->setVisible(item.style & WS_VISIBLE);
         bool mouseTransparent = item.kind == ControlKind::GroupBox || item.kind == ControlKind::EtchedFrame ||
@@ -205,15 +238,19 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     w->programPaints = tmpl.style & WS_HSCROLL;
     w->top = new TopWidget(w.get());
     w->top->setWindowTitle(QString::fromLatin1(tmpl.caption));
+    QFont font = DialogFont(tmpl);
+    w->top->setFont(font);
+    MeasureBaseUnits(w.get(), font);
     if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
     if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
+    SetFrameButtons(w.get(), tmpl.style);
     w->client = new ClientArea(w.get(), w->top, w->programPaints);
     if (tmpl.menuId)
         if (const MenuResource* m = FindMenuResource(tmpl.menuId)) CreateMenuBar(w.get(), *m);
     if (tmpl.style & WS_HSCROLL) CreateScrollBar(w.get());
 
     // The template size is the area inside frame, caption, menu bar and client edge.
-    int innerW = DluX(tmpl.cx), innerH = DluY(tmpl.cy);
+    int innerW = DluX(w.get(), tmpl.cx), innerH = DluY(w.get(), tmpl.cy);
     int edge = w->clientEdge ? kClientEdge : 0;
     w->top->resize(innerW + 2 * edge, innerH + 2 * edge + MenuBarHeight(w.get(), innerW + 2 * edge));
     if (!(tmpl.style & WS_THICKFRAME)) w->top->setFixedSize(w->top->size());
@@ -248,12 +285,22 @@ void Destroy(WindowImpl* w) {
     if (!w) return;
     for (auto& [id, timer] : w->timers) timer->stop();
     w->timers.clear();
+    // Bound controls go with their dialog; their program objects outlive them.
+    for (ControlImpl& c : w->controls)
+        if (c.window && c.window->wnd) c.window->wnd->m_hWnd = nullptr;
     if (w->wnd) w->wnd->m_hWnd = nullptr;
     w->wnd = nullptr;
     if (w->top) {
         w->top->hide();
         delete w->top.data();
     }
+}
+
+ControlImpl* FindControl(WindowImpl* dialog, int id) {
+    if (!dialog) return nullptr;
+    for (ControlImpl& c : dialog->controls)
+        if (c.id == id && c.widget) return &c;
+    return nullptr;
 }
 
 void SetOnTop(WindowImpl* w, bool on) {

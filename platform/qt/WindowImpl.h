@@ -41,6 +41,7 @@ struct WindowImpl {
     const DialogTemplate* tmpl = nullptr;
 
     QPointer<TopWidget> top;
+    QPointer<QWidget> control;  // for a control bound to a program object: its widget
     QPointer<ClientArea> client;
     QPointer<QScrollBar> hscroll;
     QPointer<QMenuBar> menuBar;
@@ -49,6 +50,8 @@ struct WindowImpl {
     std::vector<ControlImpl> controls;
     std::map<UINT_PTR, QTimer*> timers;
 
+    double baseUnitX = 6.0;  // pixels per 4 horizontal dialog units
+    double baseUnitY = 13.0;  // pixels per 8 vertical dialog units
     int scrollMin = 0;
     int scrollMax = 100;
     int scrollPos = 0;
@@ -80,6 +83,8 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
 // Maps the window, raised and active.
 void Show(WindowImpl* w);
 void Destroy(WindowImpl* w);
+// The control `id` of a dialog, or null.
+ControlImpl* FindControl(WindowImpl* dialog, int id);
 // Lays out menu bar, client area and scroll bar inside the top-level widget.
 void Layout(WindowImpl* w);
 // Sends WM_SIZE when the client size or the minimised state really changed.

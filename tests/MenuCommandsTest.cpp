@@ -1,0 +1,345 @@
+// The menu bar and F5 through real keys and clicks, and the clipboard as another program reads
+// it: the copied image is checked pixel for pixel against the screen it was taken from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClipboardReader.h"
+#include "tests/support/MagnifierSession.h"
+#include "tests/support/ScreenModel.h"
+#include "tests/support/WindowProbes.h"
+#include "tests/support/XSession.h"
+
+namespace testx {
+void PrintTo(const Area& a, std::ostream* os) { *os << a.width << "x" << a.height << " at " << a.x << "," << a.y; }
+}  // namespace testx
+
+using testx::Area;
+using testx::Geometry;
+using testx::Image;
+using testx::MagnifierSession;
+
+namespace {
+
+constexpr unsigned kWmSize = 0x0005;
+constexpr unsigned kWmKeyDown = 0x0100;
+constexpr unsigned kWmCommand = 0x0111;
+constexpr unsigned kWmInitMenu = 0x0116;
+
+constexpr unsigned kExit = 32771;
+constexpr unsigned kPreferences = 32772;
+constexpr unsigned kAbout = 32773;
+constexpr unsigned kRefresh = 32774;
+constexpr unsigned kCopy = 32775;
+constexpr unsigned kAutoUpdate = 32777;
+constexpr unsigned kAlwaysOnTop = 32778;
+
+testx::XSession* g_x = nullptr;
+testx::XSession& X() { return *g_x; }
+
+class MenuCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_x = new testx::XSession;
+        g_x->paintRootPattern();
+    }
+    static void TearDownTestSuite() {
+        delete g_x;
+        g_x = nullptr;
+    }
+    void SetUp() override { g_x->movePointer(5, 5); }
+};
+
+// Where a test stands in the program's trace, so that it looks only at what came after.
+struct Mark {
+    std::size_t lines, commands, grabs;
+};
+
+Mark MarkOf(const MagnifierSession& m) { return {m.trace().size(), m.messages(kWmCommand).size(), m.grabs().size()}; }
+
+bool CommandSince(const MagnifierSession& m, const Mark& from, unsigned id) {
+    std::vector<std::string> commands = m.messages(kWmCommand);
+    std::string code = " 0x0111 " + std::to_string(id) + " ";
+    for (std::size_t i = from.commands; i < commands.size(); ++i)
+        if (commands[i].find(code) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string> LinesSince(const MagnifierSession& m, const Mark& from, const std::string& prefix) {
+    std::vector<std::string> trace = m.trace(), out;
+    for (std::size_t i = from.lines; i < trace.size(); ++i)
+        if (trace[i].starts_with(prefix)) out.push_back(trace[i]);
+    return out;
+}
+
+std::vector<Area> GrabsSince(const MagnifierSession& m, const Mark& from) {
+    std::vector<Area> grabs = m.grabs();
+    return {grabs.begin() + static_cast<std::ptrdiff_t>(std::min(from.grabs, grabs.size())), grabs.end()};
+}
+
+// Alt and the pop-up's mnemonic, then the item's; returns once the command has been handled.
+bool Choose(MagnifierSession& m, const char* popup, const char* item, unsigned id) {
+    Mark from = MarkOf(m);
+    X().keyTap(popup, {"Alt_L"});
+    X().keyTap(item);
+    return m.waitFor([&] { return CommandSince(m, from, id); }) && m.sync();
+}
+
+// The client-sized area around the screen's centre, where the first capture is taken.
+Area CentreCapture(MagnifierSession& m) {
+    Geometry c = m.clientGeometry();
+    return {X().screenWidth() / 2 - c.width / 2, X().screenHeight() / 2 - c.height / 2, c.width, c.height};
+}
+
+std::optional<Image> ClipboardImage(const char* mime) {
+    std::optional<std::string> bytes = testx::ReadClipboard(mime);
+    return bytes ? testx::DecodeImage(*bytes) : std::nullopt;
+}
+
+testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.width, a.height, 0); }
+
+testx::Expectation Same(const Image& image) {
+    return [image](int x, int y) { return image.at(x, y); };
+}
+
+TEST_F(MenuCommandsTest, EachCommandThroughRealInputDoesItsWork) {
+    struct Row {
+        const char* why;
+        std::function<void(MagnifierSession&)> choose;
+        unsigned id;
+        // Runs once the command has been handled; `from` is where the trace stood before it.
+        std::function<void(MagnifierSession&, const Mark& from)> effect;
+    };
+    auto keys = [](const char* popup, const char* item) {
+        return [=](MagnifierSession&) {
+            X().keyTap(popup, {"Alt_L"});
+            X().keyTap(item);
+        };
+    };
+    auto f10 = [](const char* item) {
+        return [=](MagnifierSession&) {
+            X().keyTap("F10");
+            X().keyTap(item);
+        };
+    };
+    const Row rows[] = {
+        {"Copy puts the client-sized capture on the clipboard and captures again", keys("e", "c"), kCopy,
+         [](MagnifierSession& m, const Mark& from) {
+             Area centre = CentreCapture(m);
+             EXPECT_EQ(LinesSince(m, from, "clipboard "),
+                       std::vector<std::string>{"clipboard " + std::to_string(centre.width) + " " +
+                                                std::to_string(centre.height)});
+             EXPECT_EQ(GrabsSince(m, from), std::vector<Area>{centre});
+             // Under the sanitizers a status of 0 also says the handed-over image was freed.
+             X().closeWindow(m.top());
+             EXPECT_EQ(m.process().waitExit(std::chrono::seconds(10)), std::optional<int>(0));
+         }},
+        {"Refresh captures again around the focus point", keys("v", "r"), kRefresh,
+         [](MagnifierSession& m, const Mark& from) {
+             EXPECT_EQ(GrabsSince(m, from), std::vector<Area>{CentreCapture(m)});
+         }},
+        {"Auto Update makes the ticks follow the pointer, and reaches the store only when saved", keys("v", "a"),
+         kAutoUpdate,
+         [](MagnifierSession& m, const Mark& from) {
+             Area atPointer{0, 0, m.clientGeometry().width, m.clientGeometry().height};  // pointer at 5,5
+             EXPECT_TRUE(m.waitFor([&] {
+                 std::vector<Area> grabs = GrabsSince(m, from);
+                 return !grabs.empty() && grabs.back() == atPointer;
+             }));
+             EXPECT_EQ(testx::IniValue(m.readIni(), "AutoUpdate"), "0");
+             X().closeWindow(m.top());
+             ASSERT_EQ(m.process().waitExit(std::chrono::seconds(10)), std::optional<int>(0));
+             EXPECT_EQ(testx::IniValue(m.readIni(), "AutoUpdate"), "1");
+         }},
+        {"Always on Top takes the window out of the top band", keys("v", "t"), kAlwaysOnTop,
+         [](MagnifierSession& m, const Mark&) {
+             EXPECT_TRUE(m.waitFor([&] { return !X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"); }));
+         }},
+        {"Preferences arrives with its id", keys("e", "p"), kPreferences, nullptr},
+        {"About, chosen with the mouse from the pop-up at the bar's right end", [](MagnifierSession& m) {
+             Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+             int x = top.x + top.width - 12, barY = (top.y + client.y) / 2;
+             std::size_t menus = m.messages(kWmInitMenu).size();
+             X().click(x, barY);
+             ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; }));
+             ASSERT_TRUE(m.sync());
+             X().click(x, client.y + 8);  // the pop-up's first item, just below the bar
+         },
+         kAbout, nullptr},
+        {"Exit, from F10, saves the settings and ends the program", f10("x"), kExit,
+         [](MagnifierSession& m, const Mark&) {
+             ASSERT_EQ(m.process().waitExit(std::chrono::seconds(10)), std::optional<int>(0));
+             std::string ini = m.readIni();
+             EXPECT_EQ(testx::IniValue(ini, "Magnify"), "5");
+             EXPECT_EQ(testx::IniValue(ini, "Crosshair"), "1") << "written, not only kept:\n" << ini;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        MagnifierSession m(X(), "[Settings]\nMagnify=5\nAutoUpdate=0\n");
+        m.start();
+        Mark from = MarkOf(m);
+        row.choose(m);
+        ASSERT_TRUE(m.waitFor([&] { return CommandSince(m, from, row.id); }));
+        if (row.id != kExit) {
+            ASSERT_TRUE(m.sync());
+        }
+        if (row.effect) row.effect(m, from);
+    }
+}
+
+TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
+    struct Step {
+        const char* why;
+        bool toggle;  // both switches, each through its menu item
+        unsigned autoUpdate, onTop;
+    };
+    const Step steps[] = {
+        {"as loaded: auto update off, always on top on", false, 0, 8},
+        {"each toggled once", true, 8, 0},
+        {"each toggled twice", true, 0, 8},
+    };
+    MagnifierSession m(X());
+    m.start();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.why);
+        if (step.toggle) {
+            ASSERT_TRUE(Choose(m, "v", "a", kAutoUpdate));
+            ASSERT_TRUE(Choose(m, "v", "t", kAlwaysOnTop));
+        }
+        Mark from = MarkOf(m);
+        X().keyTap("v", {"Alt_L"});
+        std::map<unsigned, unsigned> checks;
+        ASSERT_TRUE(m.waitFor([&] {
+            checks.clear();
+            for (const std::string& line : LinesSince(m, from, "check ")) {
+                unsigned id = 0, state = 0;
+                if (std::sscanf(line.c_str(), "check %u %u", &id, &state) == 2) checks[id] = state;
+            }
+            return checks.size() == 2;
+        }));
+        EXPECT_EQ(checks[kAutoUpdate], step.autoUpdate);
+        EXPECT_EQ(checks[kAlwaysOnTop], step.onTop);
+        X().keyTap("Escape");
+        X().keyTap("Escape");
+        ASSERT_TRUE(m.sync());
+    }
+}
+
+TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
+    MagnifierSession m(X());
+    m.start();
+    unsigned long window = m.top();
+    ASSERT_TRUE(X().hasNetWmState(window, "_NET_WM_STATE_ABOVE"));
+    testx::UnmapWatch watch(window);
+    for (bool above : {false, true}) {
+        SCOPED_TRACE(above ? "toggled back on" : "toggled off");
+        ASSERT_TRUE(Choose(m, "v", "t", kAlwaysOnTop));
+        EXPECT_TRUE(m.waitFor([&] { return X().hasNetWmState(window, "_NET_WM_STATE_ABOVE") == above; },
+                              std::chrono::seconds(2)));
+        EXPECT_EQ(X().findWindowByName("Orbisk 1.1"), window) << "the same window, not a new one";
+    }
+    EXPECT_EQ(watch.count(), 0) << "the window was never unmapped";
+}
+
+TEST_F(MenuCommandsTest, CopyOffersTheUnmagnifiedCaptureToOtherPrograms) {
+    for (int factor : {1, 8}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(factor) + "\n");
+        m.start();
+        // Taken before the window was first shown, so the capture holds the root pattern.
+        Area capture = CentreCapture(m);
+        ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+        std::vector<std::string> targets = testx::ClipboardTargets();
+        for (const char* mime : {"image/png", "image/bmp"}) {
+            SCOPED_TRACE(mime);
+            EXPECT_NE(std::find(targets.begin(), targets.end(), mime), targets.end());
+            std::optional<Image> pasted = ClipboardImage(mime);
+            ASSERT_TRUE(pasted.has_value());
+            ASSERT_EQ(pasted->width, capture.width);
+            ASSERT_EQ(pasted->height, capture.height);
+            std::string first;
+            EXPECT_EQ(testx::CountMismatches(*pasted, PatternAt(capture), &first), 0) << first;
+        }
+    }
+}
+
+TEST_F(MenuCommandsTest, ASecondCopyPlacesTheImageTheFirstCopyCapturedAfterwards) {
+    MagnifierSession m(X());
+    m.start();
+    // The window sits over the capture area, so each capture sees the one before it on the
+    // screen and no two are alike.
+    ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+    std::optional<Image> first = ClipboardImage("image/png");
+    Image shown = m.grabClient();  // the refresh's capture, at 1:1
+    ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+    std::optional<Image> second = ClipboardImage("image/png");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(second->width, shown.width);
+    ASSERT_EQ(second->height, shown.height);
+    std::string where;
+    EXPECT_EQ(testx::CountMismatches(*second, Same(shown), &where), 0) << where;
+    EXPECT_NE(testx::CountMismatches(*second, Same(*first), nullptr), 0) << "the second copy is not the first again";
+}
+
+TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone) {
+    MagnifierSession m(X());
+    m.start();
+    ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+    std::optional<std::string> before = testx::ReadClipboard("image/png");
+    ASSERT_TRUE(before.has_value());
+    // Shrunk to its menu bar and scroll bar, the window has no client area to capture.
+    Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+    X().resizeClient(m.top(), top.width, top.height - client.height);
+    std::string emptySize = " 0x0005 0 " + std::to_string(client.width);  // height 0
+    ASSERT_TRUE(m.waitFor([&] {
+        std::vector<std::string> sizes = m.messages(kWmSize);
+        return !sizes.empty() && sizes.back().ends_with(emptySize);
+    }));
+    Mark from = MarkOf(m);
+    ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+    EXPECT_TRUE(LinesSince(m, from, "clipboard ").empty());
+    EXPECT_TRUE(GrabsSince(m, from).empty()) << "no refresh";
+    EXPECT_EQ(testx::ReadClipboard("image/png"), before);
+}
+
+TEST_F(MenuCommandsTest, F5RefreshesAroundTheStoredFocusPointOnlyWithTheFocus) {
+    MagnifierSession m(X());
+    m.start();
+    // A drag leaves the focus point where it ends; the pointer then goes elsewhere.
+    Geometry client = m.clientGeometry();
+    X().movePointer(client.x + client.width / 2, client.y + client.height / 2);
+    X().buttonDown();
+    X().movePointer(300, 200);
+    ASSERT_TRUE(m.sync());
+    X().buttonUp();
+    ASSERT_TRUE(m.sync());
+    X().movePointer(1000, 900);
+    ASSERT_TRUE(m.sync());
+    Area atFocus{300 - client.width / 2, 200 - client.height / 2, client.width, client.height};
+
+    Mark from = MarkOf(m);
+    X().keyTap("F5");
+    ASSERT_TRUE(m.sync());
+    EXPECT_EQ(m.messages(kWmKeyDown).size(), 1u);
+    EXPECT_EQ(GrabsSince(m, from), std::vector<Area>{atFocus});
+    std::string where;
+    EXPECT_EQ(testx::CountMismatches(m.grabClient(), PatternAt(atFocus), &where), 0) << where;
+
+    testx::FocusWindow elsewhere(20, 900, 80, 60);
+    from = MarkOf(m);
+    X().keyTap("F5");
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(elsewhere.hasFocus());
+    EXPECT_EQ(m.messages(kWmKeyDown).size(), 1u) << "the key went to the focused window";
+    EXPECT_TRUE(GrabsSince(m, from).empty());
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The Preferences dialog driven from the keyboard as a user would: Alt+E, P opens it, Tab
+// walks the controls in template order, Space toggles, Home and End pick list entries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/MagnifierSession.h"
+#include "tests/support/XSession.h"
+
+using testx::Geometry;
+using testx::MagnifierSession;
+
+namespace {
+
+constexpr unsigned kWmHScroll = 0x0114;
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x_ = new testx::XSession;
+        x_->paintRootPattern();
+    }
+    static void TearDownTestSuite() {
+        delete x_;
+        x_ = nullptr;
+    }
+    void SetUp() override { x_->movePointer(5, 5); }
+
+    static testx::XSession& X() { return *x_; }
+    static testx::XSession* x_;
+};
+
+testx::XSession* PreferencesTest::x_ = nullptr;
+
+const char* const kSevenKeys[] = {"Crosshair", "CenterZoom", "Magnify", "NoMouse", "Grid", "AutoUpdate", "OnTop"};
+
+// Opens the dialog through the menu; returns its window, 0 if it did not come.
+unsigned long OpenPreferences(testx::XSession& x, MagnifierSession& m) {
+    x.keyTap("e", {"Alt_L"});
+    x.keyTap("p");
+    unsigned long dialog = 0;
+    x.waitUntil([&] {
+        dialog = x.findWindowByName("Orbisk Preferences");
+        return dialog && x.geometry(dialog).mapped;
+    });
+    m.sync();
+    return dialog;
+}
+
+bool Closed(testx::XSession& x, unsigned long dialog) {
+    return x.waitUntil([&] { return !x.geometry(dialog).mapped; });
+}
+
+std::string TitleEnd(MagnifierSession& m) {
+    std::string t = m.title();
+    return t.substr(t.rfind(' ') + 1);
+}
+
+TEST_F(PreferencesTest, OpensCentredOnTheMagnifierAboveItWithTheMenuAndScrollBarInactive) {
+    MagnifierSession m(X(), "[Settings]\nAutoUpdate=1\n");
+    m.start();
+    unsigned long dialog = OpenPreferences(X(), m);
+    ASSERT_TRUE(dialog);
+    Geometry d = X().geometry(dialog), top = X().geometry(m.top());
+    EXPECT_NEAR(d.x + d.width / 2, top.x + top.width / 2, 2);
+    EXPECT_NEAR(d.y + d.height / 2, top.y + top.height / 2, 30);
+    EXPECT_TRUE(X().hasNetWmState(dialog, "_NET_WM_STATE_ABOVE")) << "above the top-most magnifier";
+
+    // The timer keeps ticking: auto update follows the pointer under the open dialog.
+    X().movePointer(150, 900);
+    EXPECT_TRUE(m.waitFor([&] {
+        std::vector<testx::Area> grabs = m.grabs();
+        return !grabs.empty() && grabs.back().x + grabs.back().width / 2 == 150 &&
+               grabs.back().y + grabs.back().height / 2 == 900;
+    })) << "the timer keeps ticking";
+
+    // The magnifier's scroll bar takes no clicks while the dialog is up.
+    Geometry c = m.clientGeometry();
+    std::size_t scrolls = m.messages(kWmHScroll).size();
+    X().click(c.x + c.width - 6, c.y + c.height + 6);
+    ASSERT_TRUE(m.sync());
+    EXPECT_EQ(m.messages(kWmHScroll).size(), scrolls);
+
+    X().keyTap("Escape");
+    EXPECT_TRUE(Closed(X(), dialog));
+}
+
+TEST_F(PreferencesTest, OkAndCancelCopyBackSaveAndRetitle) {
+    struct Case {
+        const char* why;
+        std::vector<const char*> keys;  // typed into the dialog, its focus starting on the list
+        const char* title;              // the title's end afterwards
+        const char* magnify;            // and the stored factor
+        bool onTop;
+    };
+    const Case cases[] = {
+        {"OK with nothing touched stores the current settings", {"Return"}, "x3", "3", true},
+        {"the last entry is x 16", {"End", "Return"}, "x16", "16", true},
+        {"the first entry is Normal", {"Home", "Return"}, "x1", "1", true},
+        {"Cancel after unchecking Always on Top changes nothing but still saves",
+         {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Escape"}, "x3", "3", true},
+        {"unchecking Always on Top and OK", {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return"}, "x3", "3",
+         false},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), "[Settings]\nMagnify=3\n");
+        m.start();
+        unsigned long dialog = OpenPreferences(X(), m);
+        ASSERT_TRUE(dialog) << c.why;
+        for (const char* key : c.keys) X().keyTap(key);
+        ASSERT_TRUE(Closed(X(), dialog)) << c.why;
+        ASSERT_TRUE(m.sync()) << c.why << m.process().stderrText();
+        EXPECT_EQ(TitleEnd(m), c.title) << c.why;
+        std::string ini = m.readIni();
+        for (const char* key : kSevenKeys) EXPECT_NE(testx::IniValue(ini, key), "") << c.why << ": " << key << " saved";
+        EXPECT_EQ(testx::IniValue(ini, "Magnify"), c.magnify) << c.why;
+        EXPECT_EQ(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"), c.onTop) << c.why;
+    }
+}
+
+TEST_F(PreferencesTest, EachCheckBoxLandsInItsOwnFieldInTabOrder) {
+    // Tab order is template order: list, then the six boxes.
+    struct Case {
+        int tabs;
+        const char* key;
+        const char* before;
+    };
+    const Case cases[] = {{1, "Crosshair", "1"}, {2, "CenterZoom", "1"}, {3, "NoMouse", "0"},
+                          {4, "Grid", "0"},      {5, "AutoUpdate", "0"}, {6, "OnTop", "1"}};
+    for (const Case& c : cases) {
+        MagnifierSession m(X());
+        m.start();
+        unsigned long dialog = OpenPreferences(X(), m);
+        ASSERT_TRUE(dialog) << c.key;
+        for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
+        X().keyTap("space");
+        X().keyTap("Return");
+        ASSERT_TRUE(Closed(X(), dialog)) << c.key;
+        ASSERT_TRUE(m.sync());
+        std::string ini = m.readIni();
+        EXPECT_EQ(testx::IniValue(ini, "Magnify"), "1") << "toggled " << c.key;
+        for (const Case& other : cases) {
+            std::string flipped = other.before == std::string("1") ? "0" : "1";
+            EXPECT_EQ(testx::IniValue(ini, other.key), other.key == c.key ? flipped : other.before)
+                << "toggled " << c.key << ", read " << other.key;
+        }
+    }
+}
+
+TEST_F(PreferencesTest, AutoUpdateSwitchedOnFollowsThePointerAfterOk) {
+    MagnifierSession m(X());
+    m.start();
+    unsigned long dialog = OpenPreferences(X(), m);
+    ASSERT_TRUE(dialog);
+    for (int i = 0; i < 5; ++i) X().keyTap("Tab");
+    X().keyTap("space");
+    X().keyTap("Return");
+    ASSERT_TRUE(Closed(X(), dialog));
+    X().movePointer(1200, 60);
+    EXPECT_TRUE(m.waitFor([&] {
+        std::vector<testx::Area> grabs = m.grabs();
+        return !grabs.empty() && grabs.back().y == 0 && grabs.back().x + grabs.back().width == X().screenWidth();
+    }));
+}
+
+}  // namespace
