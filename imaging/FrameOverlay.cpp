@@ -3,9 +3,10 @@
 #include "imaging/CaptureGeometry.h"
 #include "platform/Gdi.h"
 
-void DrawFrameOverlay(const CRect& rect, bool crosshair) {
+void DrawFrameOverlay(const CRect& rect, bool crosshair, const CRect& spared) {
     if (rect.IsRectEmpty()) return;
     HDC display = CreateDC("DISPLAY");
+    if (!spared.IsRectEmpty()) ExcludeClipRect(display, spared.left, spared.top, spared.right, spared.bottom);
     DrawFocusRect(display, &rect);
     if (crosshair) {
         geometry::Point c = geometry::FrameCentre({rect.left, rect.top, rect.right, rect.bottom});

@@ -8,4 +8,6 @@ constexpr int kCrosshairArm = 32;
 
 // Draws nothing for an empty rectangle: a crosshair drawn there could never be erased, since
 // erasing skips empty rectangles.
-void DrawFrameOverlay(const CRect& rect, bool crosshair);
+// `spared` stays untouched: the magnifier's own window, which repaints itself and so would
+// turn the next inversion into a mark. The erase must spare the same area.
+void DrawFrameOverlay(const CRect& rect, bool crosshair, const CRect& spared = CRect{});

@@ -57,5 +57,6 @@ private:
     int m_bTracking = 0;
     HBITMAP m_pCapture = nullptr;
     CRect m_rcFrame{};
+    CRect m_rcSpared{};  // the screen area the frame on the screen leaves alone
     MagnifierSettings m_settings{};
 };

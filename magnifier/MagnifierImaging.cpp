@@ -18,8 +18,11 @@ void CMagnifierDlg::CaptureScreen(bool atPointer) {
     DrawFrame(area);
 }
 
+// The frame spares the magnifier's window as it is when the frame is drawn; the erase spares
+// the same area even when the window has moved or gone since.
 void CMagnifierDlg::DrawFrame(const CRect& rect) {
-    DrawFrameOverlay(rect, m_settings.m_bCrosshair != 0);
+    GetWindowRect(&m_rcSpared);
+    DrawFrameOverlay(rect, m_settings.m_bCrosshair != 0, m_rcSpared);
     m_rcFrame = rect;
 }
 
@@ -27,7 +30,7 @@ void CMagnifierDlg::DrawFrame(const CRect& rect) {
 // later erase can draw it back.
 void CMagnifierDlg::EraseFrame() {
     if (m_rcFrame.IsRectEmpty()) return;
-    DrawFrame(m_rcFrame);
+    DrawFrameOverlay(m_rcFrame, m_settings.m_bCrosshair != 0, m_rcSpared);
     m_rcFrame.SetRectEmpty();
 }
 

@@ -12,7 +12,7 @@ constexpr UINT CF_BITMAP = 2;
 
 // Fails while the clipboard is open already.
 BOOL OpenClipboard(CWnd* owner);
-// Drops what the clipboard holds; the window that opened it becomes its owner.
+// Drops what the clipboard holds, for other programs once it is closed; this program then owns it.
 BOOL EmptyClipboard();
 // CF_BITMAP only. A bitmap handed over is the clipboard's from then on, also when the call
 // fails: the caller forgets it and never deletes it. Returns nullptr on failure, otherwise the

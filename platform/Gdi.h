@@ -34,6 +34,9 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                 int srcWidth, int srcHeight, DWORD rop);
 
 BOOL DrawFocusRect(HDC dc, const CRect* rect);
+// Leaves a rectangle of a display surface untouched by later drawing. One rectangle a surface:
+// a second call replaces the first.
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int SetROP2(HDC dc, int mode);
 BOOL MoveToEx(HDC dc, int x, int y, CPoint* previous);
 BOOL LineTo(HDC dc, int x, int y);

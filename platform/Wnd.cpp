@@ -90,6 +90,13 @@ void CWnd::GetClientRect(CRect* rect) const {
     *rect = CRect{0, 0, w, h};
 }
 
+void CWnd::GetWindowRect(CRect* rect) const {
+    *rect = CRect{};
+    if (!m_hWnd || !m_hWnd->top) return;
+    QRect g = m_hWnd->top->frameGeometry();
+    *rect = CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
 BOOL CWnd::IsIconic() const { return windowimpl::Iconic(m_hWnd); }
 
 BOOL CWnd::IsWindowVisible() const { return m_hWnd && m_hWnd->top && m_hWnd->top->isVisible(); }

@@ -30,6 +30,8 @@ public:
     void SetWindowText(const char* text);
     int GetWindowText(char* buffer, int maxCount) const;
     void GetClientRect(CRect* rect) const;
+    // The window on the screen with its frame, in screen coordinates.
+    void GetWindowRect(CRect* rect) const;
     BOOL IsIconic() const;
     BOOL IsWindowVisible() const;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -57,6 +57,12 @@ protected:
     void SetUp() override { g_x->movePointer(5, 5); }
 };
 
+// Keys typed before the window manager has given the new window the focus go elsewhere.
+bool StartFocused(MagnifierSession& m) {
+    m.start();
+    return m.waitFor([&] { return X().activeWindow() == m.top(); });
+}
+
 // Where a test stands in the program's trace, so that it looks only at what came after.
 struct Mark {
     std::size_t lines, commands, grabs;
@@ -162,7 +168,7 @@ TEST_F(MenuCommandsTest, EachCommandThroughRealInputDoesItsWork) {
          [](MagnifierSession& m, const Mark&) {
              EXPECT_TRUE(m.waitFor([&] { return !X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"); }));
          }},
-        {"Preferences arrives with its id", keys("e", "p"), kPreferences, nullptr},
+        {"Preferences is reached by its mnemonic", keys("e", "p"), kPreferences, nullptr},
         {"About, chosen with the mouse from the pop-up at the bar's right end", [](MagnifierSession& m) {
              Geometry top = X().geometry(m.top()), client = m.clientGeometry();
              int x = top.x + top.width - 12, barY = (top.y + client.y) / 2;
@@ -184,7 +190,7 @@ TEST_F(MenuCommandsTest, EachCommandThroughRealInputDoesItsWork) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         MagnifierSession m(X(), "[Settings]\nMagnify=5\nAutoUpdate=0\n");
-        m.start();
+        ASSERT_TRUE(StartFocused(m));
         Mark from = MarkOf(m);
         row.choose(m);
         ASSERT_TRUE(m.waitFor([&] { return CommandSince(m, from, row.id); }));
@@ -207,7 +213,7 @@ TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
         {"each toggled twice", true, 0, 8},
     };
     MagnifierSession m(X());
-    m.start();
+    ASSERT_TRUE(StartFocused(m));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.why);
         if (step.toggle) {
@@ -235,7 +241,7 @@ TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
 
 TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
     MagnifierSession m(X());
-    m.start();
+    ASSERT_TRUE(StartFocused(m));
     unsigned long window = m.top();
     ASSERT_TRUE(X().hasNetWmState(window, "_NET_WM_STATE_ABOVE"));
     testx::UnmapWatch watch(window);
@@ -253,7 +259,7 @@ TEST_F(MenuCommandsTest, CopyOffersTheUnmagnifiedCaptureToOtherPrograms) {
     for (int factor : {1, 8}) {
         SCOPED_TRACE("factor " + std::to_string(factor));
         MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(factor) + "\n");
-        m.start();
+        ASSERT_TRUE(StartFocused(m));
         // Taken before the window was first shown, so the capture holds the root pattern.
         Area capture = CentreCapture(m);
         ASSERT_TRUE(Choose(m, "e", "c", kCopy));
@@ -273,7 +279,7 @@ TEST_F(MenuCommandsTest, CopyOffersTheUnmagnifiedCaptureToOtherPrograms) {
 
 TEST_F(MenuCommandsTest, ASecondCopyPlacesTheImageTheFirstCopyCapturedAfterwards) {
     MagnifierSession m(X());
-    m.start();
+    ASSERT_TRUE(StartFocused(m));
     // The window sits over the capture area, so each capture sees the one before it on the
     // screen and no two are alike.
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
@@ -291,7 +297,7 @@ TEST_F(MenuCommandsTest, ASecondCopyPlacesTheImageTheFirstCopyCapturedAfterwards
 
 TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone) {
     MagnifierSession m(X());
-    m.start();
+    ASSERT_TRUE(StartFocused(m));
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
     std::optional<std::string> before = testx::ReadClipboard("image/png");
     ASSERT_TRUE(before.has_value());
@@ -312,7 +318,7 @@ TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone
 
 TEST_F(MenuCommandsTest, F5RefreshesAroundTheStoredFocusPointOnlyWithTheFocus) {
     MagnifierSession m(X());
-    m.start();
+    ASSERT_TRUE(StartFocused(m));
     // A drag leaves the focus point where it ends; the pointer then goes elsewhere.
     Geometry client = m.clientGeometry();
     X().movePointer(client.x + client.width / 2, client.y + client.height / 2);

@@ -125,9 +125,11 @@ public:
         if (pick < 15) press();
         else if (pick < 55) move();
         else if (pick < 70) release();
-        else if (pick < 80) tick();
-        else if (pick < 88) resize();
-        else if (pick < 94) minimise();
+        else if (pick < 76) tick();
+        else if (pick < 82) resize();
+        else if (pick < 86) toggleAutoUpdate();
+        else if (pick < 89) toggleNoMouse();
+        else if (pick < 95) minimise();
         else restore();
         if (::testing::Test::HasFatalFailure()) return;
         check();
@@ -193,6 +195,33 @@ private:
             Geometry now = m_->clientGeometry();
             return now.width == w && now.height == h;
         }, std::chrono::seconds(2));
+    }
+
+    // Through the View menu. Opened during a drag, the menu takes the grab: the drag ends.
+    void toggleAutoUpdate() {
+        if (iconic_) return;
+        log_ << "toggle auto update\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        x_.keyTap("v", {"Alt_L"});
+        if (dragging_) {
+            ASSERT_TRUE(m_->waitFor([&] { return m_->messages(kWmCaptureChanged).size() > lost; })) << log_.str();
+            x_.buttonUp();
+            dragging_ = false;
+        }
+        x_.keyTap("a");
+    }
+
+    // Through the Preferences dialog: its fourth control.
+    void toggleNoMouse() {
+        if (iconic_ || dragging_) return;
+        log_ << "toggle NoMouse\n";
+        x_.keyTap("e", {"Alt_L"});
+        x_.keyTap("p");
+        unsigned long dialog = 0;
+        ASSERT_TRUE(m_->waitFor([&] { return (dialog = x_.findWindowByName("Orbisk Preferences")) != 0; }))
+            << log_.str();
+        for (const char* key : {"Tab", "Tab", "Tab", "space", "Return"}) x_.keyTap(key);
+        ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(dialog).mapped; })) << log_.str();
     }
 
     void minimise() {

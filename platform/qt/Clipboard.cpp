@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>

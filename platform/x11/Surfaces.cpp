@@ -239,6 +239,28 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
     return TRUE;
 }
 
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (!dc || dc->kind != DcKind::Display || !dc->gc) return 0;
+    int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
+    left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
+    top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
+    // The screen less the rectangle: the bands above and below it, and beside it.
+    XRectangle bands[4];
+    int n = 0;
+    auto add = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0)
+            bands[n++] = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                          static_cast<unsigned short>(h)};
+    };
+    add(0, 0, sw, top);
+    add(0, top, left, bottom - top);
+    add(right, top, sw - right, bottom - top);
+    add(0, bottom, sw, sh - bottom);
+    XSetClipRectangles(xconn::Dpy(), dc->gc, 0, 0, bands, n, YXBanded);
+    XSetClipRectangles(xconn::Dpy(), dc->lineGc, 0, 0, bands, n, YXBanded);
+    return n ? 3 : 1;  // a complex region, or none left
+}
+
 int SetROP2(HDC dc, int mode) {
     if (!dc) return 0;
     int previous = dc->rop2;
