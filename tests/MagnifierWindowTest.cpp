@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
 using testx::Geometry;
@@ -20,23 +21,7 @@ constexpr unsigned kWmHScroll = 0x0114;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kWmSize = 0x0005;
 
-class MagnifierWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        x_ = new testx::XSession;
-        x_->paintRootPattern();
-    }
-    static void TearDownTestSuite() {
-        delete x_;
-        x_ = nullptr;
-    }
-    void SetUp() override { x_->movePointer(5, 5); }
-
-    static testx::XSession& X() { return *x_; }
-    static testx::XSession* x_;
-};
-
-testx::XSession* MagnifierWindowTest::x_ = nullptr;
+using MagnifierWindowTest = testx::ScreenTest;
 
 std::string TitleEnd(MagnifierSession& m) {
     std::string t = m.title();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
 using testx::Geometry;
@@ -15,23 +16,7 @@ namespace {
 
 constexpr unsigned kWmHScroll = 0x0114;
 
-class PreferencesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        x_ = new testx::XSession;
-        x_->paintRootPattern();
-    }
-    static void TearDownTestSuite() {
-        delete x_;
-        x_ = nullptr;
-    }
-    void SetUp() override { x_->movePointer(5, 5); }
-
-    static testx::XSession& X() { return *x_; }
-    static testx::XSession* x_;
-};
-
-testx::XSession* PreferencesTest::x_ = nullptr;
+using PreferencesTest = testx::ScreenTest;
 
 const char* const kSevenKeys[] = {"Crosshair", "CenterZoom", "Magnify", "NoMouse", "Grid", "AutoUpdate", "OnTop"};
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/XSession.h"
 
@@ -23,23 +24,7 @@ constexpr unsigned kWmTimer = 0x0113;
 constexpr unsigned kWmSize = 0x0005;
 constexpr unsigned kWmCaptureChanged = 0x0215;
 
-class TrackingTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        x_ = new testx::XSession;
-        x_->paintRootPattern();
-    }
-    static void TearDownTestSuite() {
-        delete x_;
-        x_ = nullptr;
-    }
-    void SetUp() override { x_->movePointer(5, 5); }
-
-    static testx::XSession& X() { return *x_; }
-    static testx::XSession* x_;
-};
-
-testx::XSession* TrackingTest::x_ = nullptr;
+using TrackingTest = testx::ScreenTest;
 
 std::string Ini(int factor, bool autoUpdate, bool noMouse, bool crosshair = true, bool grid = false) {
     std::ostringstream s;
