@@ -13,6 +13,7 @@
 
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WindowProbes.h"
 #include "tests/support/XSession.h"
@@ -41,27 +42,8 @@ constexpr unsigned kCopy = 32775;
 constexpr unsigned kAutoUpdate = 32777;
 constexpr unsigned kAlwaysOnTop = 32778;
 
-testx::XSession* g_x = nullptr;
-testx::XSession& X() { return *g_x; }
-
-class MenuCommandsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        g_x = new testx::XSession;
-        g_x->paintRootPattern();
-    }
-    static void TearDownTestSuite() {
-        delete g_x;
-        g_x = nullptr;
-    }
-    void SetUp() override { g_x->movePointer(5, 5); }
-};
-
-// Keys typed before the window manager has given the new window the focus go elsewhere.
-bool StartFocused(MagnifierSession& m) {
-    m.start();
-    return m.waitFor([&] { return X().activeWindow() == m.top(); });
-}
+using MenuCommandsTest = testx::ScreenTest;
+testx::XSession& X() { return testx::ScreenTest::X(); }
 
 // Where a test stands in the program's trace, so that it looks only at what came after.
 struct Mark {
@@ -190,7 +172,7 @@ TEST_F(MenuCommandsTest, EachCommandThroughRealInputDoesItsWork) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         MagnifierSession m(X(), "[Settings]\nMagnify=5\nAutoUpdate=0\n");
-        ASSERT_TRUE(StartFocused(m));
+        m.start();
         Mark from = MarkOf(m);
         row.choose(m);
         ASSERT_TRUE(m.waitFor([&] { return CommandSince(m, from, row.id); }));
@@ -213,7 +195,7 @@ TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
         {"each toggled twice", true, 0, 8},
     };
     MagnifierSession m(X());
-    ASSERT_TRUE(StartFocused(m));
+    m.start();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.why);
         if (step.toggle) {
@@ -241,7 +223,7 @@ TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
 
 TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
     MagnifierSession m(X());
-    ASSERT_TRUE(StartFocused(m));
+    m.start();
     unsigned long window = m.top();
     ASSERT_TRUE(X().hasNetWmState(window, "_NET_WM_STATE_ABOVE"));
     testx::UnmapWatch watch(window);
@@ -259,7 +241,7 @@ TEST_F(MenuCommandsTest, CopyOffersTheUnmagnifiedCaptureToOtherPrograms) {
     for (int factor : {1, 8}) {
         SCOPED_TRACE("factor " + std::to_string(factor));
         MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(factor) + "\n");
-        ASSERT_TRUE(StartFocused(m));
+        m.start();
         // Taken before the window was first shown, so the capture holds the root pattern.
         Area capture = CentreCapture(m);
         ASSERT_TRUE(Choose(m, "e", "c", kCopy));
@@ -279,7 +261,7 @@ TEST_F(MenuCommandsTest, CopyOffersTheUnmagnifiedCaptureToOtherPrograms) {
 
 TEST_F(MenuCommandsTest, ASecondCopyPlacesTheImageTheFirstCopyCapturedAfterwards) {
     MagnifierSession m(X());
-    ASSERT_TRUE(StartFocused(m));
+    m.start();
     // The window sits over the capture area, so each capture sees the one before it on the
     // screen and no two are alike.
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
@@ -297,7 +279,7 @@ TEST_F(MenuCommandsTest, ASecondCopyPlacesTheImageTheFirstCopyCapturedAfterwards
 
 TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone) {
     MagnifierSession m(X());
-    ASSERT_TRUE(StartFocused(m));
+    m.start();
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
     std::optional<std::string> before = testx::ReadClipboard("image/png");
     ASSERT_TRUE(before.has_value());
@@ -318,7 +300,7 @@ TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone
 
 TEST_F(MenuCommandsTest, F5RefreshesAroundTheStoredFocusPointOnlyWithTheFocus) {
     MagnifierSession m(X());
-    ASSERT_TRUE(StartFocused(m));
+    m.start();
     // A drag leaves the focus point where it ends; the pointer then goes elsewhere.
     Geometry client = m.clientGeometry();
     X().movePointer(client.x + client.width / 2, client.y + client.height / 2);

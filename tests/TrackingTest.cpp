@@ -354,6 +354,9 @@ TEST_F(TrackingTest, AfterADragAResizeCapturesWhereTheDragEnded) {
     StartDrag(X(), m, 300, 250);
     X().movePointer(320, 260);
     X().buttonUp();
+    // The program reads the pointer when it handles a move, so the release must be handled
+    // before the pointer leaves.
+    ASSERT_TRUE(m.sync());
     X().movePointer(1100, 900);
     ASSERT_TRUE(m.sync());
     Geometry top = X().geometry(m.top()), c = m.clientGeometry();

@@ -44,17 +44,26 @@ MagnifierSession::~MagnifierSession() {
     std::filesystem::remove_all(dir_, ec);
 }
 
+void MagnifierSession::setEnvironment(const std::string& name, const std::string& value) {
+    environment_.emplace_back(name, value);
+}
+
+std::string MagnifierSession::builtExecutable() { return ORBISK_EXE; }
+
 void MagnifierSession::start() {
-    process_ = std::make_unique<OrbiskProcess>(
-        ORBISK_EXE, std::vector<std::string>{},
-        OrbiskProcess::Environment{{"XDG_CONFIG_HOME", dir_ + "/config"}, {"ORBISK_TRACE", dir_ + "/trace"}});
+    OrbiskProcess::Environment env{{"XDG_CONFIG_HOME", dir_ + "/config"}, {"ORBISK_TRACE", dir_ + "/trace"}};
+    env.insert(env.end(), environment_.begin(), environment_.end());
+    process_ = std::make_unique<OrbiskProcess>(executable_, std::vector<std::string>{}, env);
     bool found = x_.waitUntil([&] {
         top_ = x_.findWindowByName("Orbisk 1.1");
         client_ = x_.findWindowByName("orbisk-client");
         return top_ && client_ && x_.geometry(client_).mapped && puts() > 0;
     });
-    frame_ = x_.topLevelOf(top_);
     if (!found) throw std::runtime_error("the magnifier window did not appear: " + process_->stderrText());
+    frame_ = x_.topLevelOf(top_);
+    // Input sent before the window manager has made the window active goes elsewhere.
+    if (x_.windowManagerRunning() && !x_.waitUntil([&] { return x_.activeWindow() == top_; }))
+        throw std::runtime_error("the magnifier window did not become active");
 }
 
 Geometry MagnifierSession::clientGeometry() { return x_.geometry(client_); }

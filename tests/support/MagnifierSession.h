@@ -20,7 +20,13 @@ public:
     explicit MagnifierSession(XSession& x, const std::string& ini = "");
     ~MagnifierSession();
 
-    // Starts the program and waits until its window is mapped and painted once.
+    // Before start(): more environment for the program, and another copy of it to run.
+    void setEnvironment(const std::string& name, const std::string& value);
+    void setExecutable(const std::string& path) { executable_ = path; }
+    // The program under test, as built.
+    static std::string builtExecutable();
+
+    // Starts the program and waits until its window is mapped, painted once and active.
     void start();
     unsigned long top() const { return top_; }
     unsigned long client() const { return client_; }
@@ -45,6 +51,8 @@ private:
     XSession& x_;
     std::string dir_;
     std::unique_ptr<OrbiskProcess> process_;
+    OrbiskProcess::Environment environment_;
+    std::string executable_ = builtExecutable();
     unsigned long top_ = 0;
     unsigned long client_ = 0;
     unsigned long frame_ = 0;

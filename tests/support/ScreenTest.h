@@ -11,6 +11,9 @@
 namespace testx {
 
 class ScreenTest : public ::testing::Test {
+public:
+    static XSession& X() { return *x_; }
+
 protected:
     static void SetUpTestSuite() {
         x_ = std::make_unique<XSession>();
@@ -18,8 +21,6 @@ protected:
     }
     static void TearDownTestSuite() { x_.reset(); }
     void SetUp() override { x_->movePointer(5, 5); }
-
-    static XSession& X() { return *x_; }
 
 private:
     static inline std::unique_ptr<XSession> x_;
