@@ -19,6 +19,25 @@ std::vector<int> SourceIndices(int count, int srcStart, int srcLength, int srcLi
 
 void FillRow(std::uint32_t* row, int count, std::uint32_t colour) { std::fill(row, row + count, colour); }
 
+// Destination columns that show the same source column, side by side: enlarging by m gives
+// runs of about m, which fill faster than one look-up a pixel.
+struct ColumnRun {
+    int source;
+    int length;
+};
+
+std::vector<ColumnRun> ColumnRuns(const std::vector<int>& cols, int from, int to) {
+    std::vector<ColumnRun> runs;
+    for (int i = from; i < to; ++i) {
+        int c = cols[static_cast<std::size_t>(i)];
+        if (!runs.empty() && runs.back().source == c)
+            ++runs.back().length;
+        else
+            runs.push_back({c, 1});
+    }
+    return runs;
+}
+
 }  // namespace
 
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s) {
@@ -27,7 +46,8 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
     int y0 = std::max(0, d.y), y1 = std::min(dst.height, d.y + d.height);
     if (x0 >= x1 || y0 >= y1) return;
     bool noSource = s.width <= 0 || s.height <= 0;
-    std::vector<int> cols = noSource ? std::vector<int>{} : SourceIndices(d.width, s.x, s.width, src.width);
+    std::vector<ColumnRun> runs =
+        noSource ? std::vector<ColumnRun>{} : ColumnRuns(SourceIndices(d.width, s.x, s.width, src.width), x0 - d.x, x1 - d.x);
     std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height);
     int prevRow = -2;
     for (int y = y0; y < y1; ++y) {
@@ -44,9 +64,10 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
             continue;
         }
         const std::uint32_t* in = src.pixels + static_cast<std::size_t>(srcRow) * src.width;
-        for (int x = x0; x < x1; ++x) {
-            int c = cols[static_cast<std::size_t>(x - d.x)];
-            out[x] = c < 0 ? 0 : in[c];
+        std::uint32_t* p = out + x0;
+        for (const ColumnRun& run : runs) {
+            std::fill_n(p, run.length, run.source < 0 ? 0u : in[run.source]);
+            p += run.length;
         }
     }
 }

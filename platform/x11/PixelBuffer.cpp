@@ -100,7 +100,7 @@ PixelBuffer* Acquire(int width, int height) {
     if (width <= 0 || height <= 0 || !xconn::Dpy()) return b;
     std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (!AttachMemory(b, bytes)) return b;
-    std::memset(b->pixels, 0, bytes);
+    b->stale = true;
     b->image = ImageOver(reinterpret_cast<char*>(b->pixels), b->segment, width, height);
     if (!b->image || b->image->bytes_per_line != width * 4 || b->image->bits_per_pixel != 32) {
         // Only the 32-bit layout is drawn into; a stranger visual keeps a plain buffer.
@@ -114,6 +114,20 @@ PixelBuffer* Acquire(int width, int height) {
     b->width = width;
     b->height = height;
     return b;
+}
+
+void Settle(PixelBuffer* b) {
+    if (!b || !b->stale || !b->pixels) return;
+    std::memset(b->pixels, 0, static_cast<std::size_t>(b->width) * b->height * 4);
+    b->stale = false;
+}
+
+void PrepareWrite(PixelBuffer* b, int x, int y, int w, int h) {
+    if (!b || !b->stale) return;
+    if (x <= 0 && y <= 0 && x + w >= b->width && y + h >= b->height)
+        b->stale = false;
+    else
+        Settle(b);
 }
 
 void Release(PixelBuffer* b) {

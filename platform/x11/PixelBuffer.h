@@ -15,12 +15,18 @@ struct PixelBuffer {
     XImage* image = nullptr;              // nullptr for an empty buffer
     XShmSegmentInfo* segment = nullptr;   // nullptr without MIT-SHM
     std::size_t capacity = 0;             // bytes behind pixels
+    // Not yet written: the first drawing that covers every pixel saves clearing them.
+    bool stale = false;
 };
 
 namespace pixelpool {
 
-// Zero-filled width x height pixels; never fails for an empty size.
+// width x height pixels, stale until cleared or fully drawn; never fails for an empty size.
 PixelBuffer* Acquire(int width, int height);
+// Makes stale pixels black, so a partial drawing or a read sees a defined picture.
+void Settle(PixelBuffer* buffer);
+// Before writing the area (x, y, w, h): a write that covers the whole buffer needs no clearing.
+void PrepareWrite(PixelBuffer* buffer, int x, int y, int w, int h);
 void Release(PixelBuffer* buffer);
 // Frees the pooled segments; for the end of the program.
 void Drain();

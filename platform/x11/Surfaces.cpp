@@ -9,35 +9,33 @@
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
+#include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
-
-struct GdiObject {
-    PixelBuffer* buffer = nullptr;
-    DeviceContext* selectedInto = nullptr;
-    bool stock = false;
-};
-
-enum class DcKind { Desktop, Display, Window, Memory };
-
-struct DeviceContext {
-    DcKind kind;
-    WindowImpl* window = nullptr;
-    GdiObject* selected = nullptr;
-    int rop2 = R2_COPYPEN;
-    CPoint position{};
-    GC gc = nullptr;
-    GC lineGc = nullptr;
-};
 
 namespace {
 
 // Memory surfaces start with a 1 x 1 image, as the program expects to select its own over it.
 GdiObject g_stockBitmap{nullptr, nullptr, true};
 
-PixelSurface SurfaceOf(const DeviceContext* dc) {
+PixelBuffer* BufferOf(const DeviceContext* dc) {
     PixelBuffer* b = dc && dc->selected ? dc->selected->buffer : nullptr;
-    if (!b || !b->pixels) return {nullptr, 0, 0};
+    return b && b->pixels ? b : nullptr;
+}
+
+// The pixels of a memory surface, defined: for reading, or for drawing over part of them.
+PixelSurface SurfaceOf(const DeviceContext* dc) {
+    PixelBuffer* b = BufferOf(dc);
+    if (!b) return {nullptr, 0, 0};
+    pixelpool::Settle(b);
+    return {b->pixels, b->width, b->height};
+}
+
+// The pixels of a memory surface about to be drawn over in the area (x, y, w, h).
+PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) {
+    PixelBuffer* b = BufferOf(dc);
+    if (!b) return {nullptr, 0, 0};
+    pixelpool::PrepareWrite(b, x, y, w, h);
     return {b->pixels, b->width, b->height};
 }
 
@@ -136,11 +134,13 @@ WindowImpl* GetDesktopWindow() { return windowimpl::Desktop(); }
 HDC GetDC(WindowImpl* window) {
     if (!xconn::Dpy()) return nullptr;
     if (!window || window->desktop) return new DeviceContext{DcKind::Desktop};
+    if (window->control) return new DeviceContext{DcKind::Control, window};
     return new DeviceContext{DcKind::Window, window};
 }
 
 int ReleaseDC(WindowImpl*, HDC dc) {
     if (!dc) return 0;
+    textdc::Release(dc);
     delete dc;
     return 1;
 }
@@ -161,6 +161,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
+    textdc::Release(dc);
     if (dc->gc) XFreeGC(xconn::Dpy(), dc->gc);
     if (dc->lineGc) XFreeGC(xconn::Dpy(), dc->lineGc);
     if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
@@ -175,6 +176,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (dc && object && object->font) return textdc::SelectFont(dc, object);
     if (!dc || !object || dc->kind != DcKind::Memory) return nullptr;
     if (!object->stock && object->selectedInto && object->selectedInto != dc) return nullptr;
     GdiObject* previous = dc->selected;
@@ -185,7 +187,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    if (!object || object->stock || object->selectedInto) return FALSE;
+    if (!object || object->stock || object->selectedInto || object->fontUsers > 0) return FALSE;
     pixelpool::Release(object->buffer);
     delete object;
     return TRUE;
@@ -196,12 +198,14 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
     if (src->kind == DcKind::Desktop && dst->kind == DcKind::Memory) {
         PixelBuffer* b = dst->selected ? dst->selected->buffer : nullptr;
         if (!b || !b->pixels || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
+        pixelpool::PrepareWrite(b, x, y, w, h);
         ReadScreen(b, x, y, w, h, sx, sy);
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
         PixelBuffer* b = src->selected ? src->selected->buffer : nullptr;
         if (!b || !b->pixels || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
+        pixelpool::Settle(b);
         PutToWindow(dst, x, y, w, h, b, sx, sy);
         return TRUE;
     }
@@ -214,7 +218,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD) {
     if (!dst || !src || dst->kind != DcKind::Memory || src->kind != DcKind::Memory) return FALSE;
-    PixelSurface out = SurfaceOf(dst);
+    PixelSurface out = SurfaceToDraw(dst, x, y, w, h);
     if (!out.pixels) return FALSE;
     StretchPixels(out, PixelRect{x, y, w, h}, SurfaceOf(src), PixelRect{sx, sy, sw, sh});
     return TRUE;
@@ -315,5 +319,6 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     PixelBuffer* b = bitmap ? bitmap->buffer : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
+    pixelpool::Settle(b);
     return b ? b->pixels : nullptr;
 }
