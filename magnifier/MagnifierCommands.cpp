@@ -14,7 +14,7 @@ BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnEditPreferences();
             return TRUE;
         case ID_HELP_ABOUT:
-            // Its dialog is not built yet; taken here, the command goes nowhere else.
+            OnHelpAbout();
             return TRUE;
         case ID_VIEW_REFRESH:
             Refresh();

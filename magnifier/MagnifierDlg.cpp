@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "magnifier/SettingsStore.h"
+#include "platform/Menu.h"
+#include "platform/Strings.h"
 #include "platform/WinApp.h"
 #include "res/resource.h"
 
@@ -24,6 +26,7 @@ CMagnifierDlg::~CMagnifierDlg() {
 
 const MessageMap* CMagnifierDlg::GetMessageMap() const {
     static const MessageEntry entries[] = {
+        {WM_SYSCOMMAND, &msgmap::SysCommand<&CMagnifierDlg::OnSysCommand>},
         {WM_PAINT, &msgmap::Void<&CMagnifierDlg::OnPaint>},
         {WM_QUERYDRAGICON, &msgmap::Handle<&CMagnifierDlg::OnQueryDragIcon>},
         {WM_CLOSE, &msgmap::Void<&CMagnifierDlg::OnClose>},
@@ -45,6 +48,14 @@ void CMagnifierDlg::DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(
 
 BOOL CMagnifierDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The About item goes at the end of the system menu, after a separator.
+    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        char about[256];
+        if (LoadString(IDS_ABOUTBOX, about, sizeof about) > 0) {
+            systemMenu->AppendMenu(MF_SEPARATOR);
+            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     LoadSettings();

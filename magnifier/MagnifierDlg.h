@@ -33,6 +33,10 @@ protected:
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);
 
+    // The About box, from the system menu and from the Help menu.
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnHelpAbout();
+
     // Dragging the focus point and following the pointer.
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);

@@ -142,7 +142,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: if (top) top->showMinimized(); return 0;
                 case SC_MAXIMIZE: if (top) top->showMaximized(); return 0;
                 case SC_RESTORE: if (top) top->showNormal(); return 0;
-                default: return 0;
+                default: return CWnd::DefWindowProc(message, wParam, lParam);
             }
         }
         case WM_KEYDOWN:

@@ -46,3 +46,13 @@ BOOL GetCursorPos(CPoint* point);
 
 // The pixels of a bitmap as 0x00RRGGBB rows, for the clipboard and for tests.
 const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height);
+
+// Painting in answer to WM_PAINT: BeginPaint validates the window and erases its background;
+// EndPaint releases the surface it returned.
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    BOOL fErase = FALSE;
+    CRect rcPaint{};
+};
+HDC BeginPaint(WindowImpl* window, PAINTSTRUCT* paint);
+BOOL EndPaint(WindowImpl* window, const PAINTSTRUCT* paint);

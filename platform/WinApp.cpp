@@ -1,10 +1,10 @@
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cstdlib>
 
 #include "platform/ProfileStore.h"
+#include "platform/Shell.h"
 #include "platform/WinApp.h"
 
 namespace {
@@ -65,8 +65,14 @@ BOOL CWinApp::OnCmdMsg(UINT id) {
     return TRUE;
 }
 
-// The help file is the executable's name with ".HLP"; none ships, so this usually does nothing.
+// The help file sits beside the executable, named like it with ".HLP" for its extension. None
+// ships, so this usually does nothing. The executable is the file running, wherever the
+// command line found it; argv[0] alone may be a bare name taken from the PATH.
 void CWinApp::OnHelp() {
-    QString file = QString::fromStdString(m_modulePath + ".HLP");
-    if (QFileInfo(file).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    QString module = QCoreApplication::applicationFilePath();
+    if (module.isEmpty()) module = QString::fromLocal8Bit(m_modulePath.c_str());
+    QFileInfo info(module);
+    QString file = info.path() + '/' + info.completeBaseName() + QStringLiteral(".HLP");
+    if (!QFileInfo(file).isFile()) return;
+    ShellExecute(nullptr, "open", file.toLocal8Bit().constData(), nullptr, nullptr, SW_SHOWNORMAL);
 }

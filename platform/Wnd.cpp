@@ -9,8 +9,10 @@
 #include "platform/Trace.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
+#include "platform/qt/ControlProc.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 
@@ -55,7 +57,9 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
+    // A bound control keeps its own behaviour for what its program object leaves alone.
+    if (m_hWnd && m_hWnd->control) return controlproc::Default(m_hWnd, message, wParam, lParam);
+    if (message == WM_SYSCOMMAND) return systemmenu::DefaultCommand(this, m_hWnd, wParam);
     // Qt keeps one icon with both images and offers each size where it fits.
     if (message == WM_SETICON && m_hWnd && m_hWnd->top)
         m_hWnd->top->setWindowIcon(iconcache::ToQIcon(reinterpret_cast<HICON>(lParam)));
@@ -77,7 +81,11 @@ void CWnd::SetWindowText(const char* text) {
 
 int CWnd::GetWindowText(char* buffer, int maxCount) const {
     if (!buffer || maxCount <= 0) return 0;
-    QByteArray text = m_hWnd && m_hWnd->top ? m_hWnd->top->windowTitle().toLatin1() : QByteArray();
+    QByteArray text;
+    if (m_hWnd && m_hWnd->control)
+        text = m_hWnd->control->property("text").toString().toLatin1();  // a label's or a button's, as given
+    else if (m_hWnd && m_hWnd->top)
+        text = m_hWnd->top->windowTitle().toLatin1();
     int n = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
     std::memcpy(buffer, text.constData(), static_cast<std::size_t>(n));
     buffer[n] = '\0';
@@ -157,10 +165,19 @@ int CWnd::SetScrollPos(int, int pos, BOOL) {
 
 int CWnd::GetScrollPos(int) const { return m_hWnd ? m_hWnd->scrollPos : 0; }
 
-CMenu* CWnd::GetSystemMenu(BOOL) {
-    return m_hWnd && m_hWnd->systemMenu ? &m_hWnd->systemMenu->handle : nullptr;
+CMenu* CWnd::GetSystemMenu(BOOL revert) {
+    if (!m_hWnd || !m_hWnd->systemMenu) return nullptr;
+    if (!revert) return &m_hWnd->systemMenu->handle;
+    systemmenu::Reset(m_hWnd);
+    return nullptr;
 }
 
 HDC CWnd::GetDC() { return ::GetDC(m_hWnd); }
 
 int CWnd::ReleaseDC(HDC dc) { return ::ReleaseDC(m_hWnd, dc); }
+
+HDC CWnd::BeginPaint(PAINTSTRUCT* paint) { return ::BeginPaint(m_hWnd, paint); }
+
+BOOL CWnd::EndPaint(const PAINTSTRUCT* paint) { return ::EndPaint(m_hWnd, paint); }
+
+BOOL IsWindow(HWND window) { return window && (window->top || window->control); }

@@ -47,6 +47,8 @@ public:
 
     HDC GetDC();
     int ReleaseDC(HDC dc);
+    HDC BeginPaint(PAINTSTRUCT* paint);
+    BOOL EndPaint(const PAINTSTRUCT* paint);
 
     static const MessageMap* GetThisMessageMap();
 
@@ -72,3 +74,6 @@ extern const CWnd wndNoTopMost;
 
 BOOL ReleaseCapture();
 CWnd* GetCapture();
+
+// Whether the handle names a window that still exists.
+BOOL IsWindow(HWND window);

@@ -31,9 +31,9 @@ constexpr DialogItem kPreferencesItems[] = {
 constexpr DialogItem kAboutItems[] = {
     {ControlKind::IconStatic, -1, "128", 5, 8, 20, 20, WS_VISIBLE},
     {ControlKind::Static, -1, "Orbisk Version 1.1", 40, 10, 119, 8, WS_VISIBLE | SS_NOPREFIX},
-    {ControlKind::Static, -1, "Copyright (C) 2026 Tamarholt. All rights reserved.", 40, 25, 148, 8, WS_VISIBLE},
+    {ControlKind::Static, -1, "Copyright (C) 2026 Tamarholt", 40, 25, 148, 8, WS_VISIBLE},
     {ControlKind::PushButton, IDOK, "OK", 87, 102, 42, 16, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {ControlKind::Static, -1, "Free to use; provided as is, without warranty.", 40, 40, 149, 8, WS_VISIBLE},
+    {ControlKind::Static, -1, "Provided as is, without warranty.", 40, 40, 149, 8, WS_VISIBLE},
     {ControlKind::Static, -1, "Contact: orbisk@example.com", 40, 55, 147, 8, WS_VISIBLE},
     {ControlKind::Static, IDC_LINK, "https://www.example.com/orbisk", 40, 70, 150, 8, WS_VISIBLE | SS_NOTIFY},
     {ControlKind::EtchedFrame, -1, "", 34, 3, 162, 82, WS_VISIBLE},

@@ -1,6 +1,7 @@
 #include "platform/qt/Widgets.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 
 #include "platform/Wnd.h"
 #include "platform/qt/PointerState.h"
+#include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 
 namespace {
@@ -148,4 +150,10 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!Deliverable(this, event)) return;
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
                                              MousePosition(event));
+}
+
+void ClientArea::contextMenuEvent(QContextMenuEvent* event) {
+    // The window's own system menu; not while a drag holds the mouse, which the menu would end.
+    if (pointer::Captor()) return;
+    systemmenu::Open(m_impl, event->globalPos());
 }

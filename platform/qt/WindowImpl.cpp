@@ -17,8 +17,12 @@
 
 #include <cmath>
 
+#include "platform/Icon.h"
 #include "platform/Wnd.h"
+#include "platform/qt/IconCache.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/NotifyStatic.h"
+#include "platform/qt/SystemMenu.h"
 #include "platform/qt/Widgets.h"
 #include "platform/x11/XConnection.h"
 
@@ -131,8 +135,16 @@ QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
         case ControlKind::CheckBox: return new QCheckBox(text, parent);
         case ControlKind::GroupBox: return new QGroupBox(text, parent);
         case ControlKind::DropDownList: return new QComboBox(parent);
-        case ControlKind::Static: return new QLabel(text, parent);
-        case ControlKind::IconStatic: return new QLabel(parent);
+        case ControlKind::Static:
+            if (item.style & SS_NOTIFY) return new NotifyStatic(text, w, parent);
+            return new QLabel(text, parent);
+        case ControlKind::IconStatic: {
+            // The text names the icon; its large image is shown unscaled at the top-left.
+            auto* icon = new QLabel(parent);
+            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            icon->setPixmap(iconcache::ToQIcon(LoadIconResource(text.toUInt())).pixmap(32, 32));
+            return icon;
+        }
         case ControlKind::EtchedFrame: {
             auto* f = new QFrame(parent);
             f->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -159,6 +171,8 @@ void CreateControls(WindowImpl* w) {
         // A drop-down list's height in the template is that of its open list.
         int height = item.kind == ControlKind::DropDownList ? c->sizeHint().height() : DluY(w, item.cy);
         c->setGeometry(DluX(w, item.x), DluY(w, item.y), DluX(w, item.cx), height);
+        // An icon static takes the size of its icon, whatever the template says.
+        if (item.kind == ControlKind::IconStatic) c->resize(c->sizeHint());
         c->setEnabled(!(item.style & WS_DISABLED));
         c->setVisible(item.style & WS_VISIBLE);
         bool mouseTransparent = item.kind == ControlKind::GroupBox || item.kind == ControlKind::EtchedFrame ||
@@ -200,6 +214,11 @@ bool Iconic(const WindowImpl* w) { return w && w->top && w->top->isMinimized(); 
 void ClientSize(const WindowImpl* w, int* width, int* height) {
     *width = 0;
     *height = 0;
+    if (w && w->control) {
+        *width = w->control->width();
+        *height = w->control->height();
+        return;
+    }
     if (!w || !w->client || Iconic(w)) return;
     *width = w->client->width();
     *height = w->client->height();
@@ -244,6 +263,7 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
     if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
     SetFrameButtons(w.get(), tmpl.style);
+    if (tmpl.style & WS_SYSMENU) systemmenu::Create(w.get());
     w->client = new ClientArea(w.get(), w->top, w->programPaints);
     if (tmpl.menuId)
         if (const MenuResource* m = FindMenuResource(tmpl.menuId)) CreateMenuBar(w.get(), *m);

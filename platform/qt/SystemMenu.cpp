@@ -1,0 +1,153 @@
+#include "platform/qt/SystemMenu.h"
+
+#include <QCursor>
+#include <QKeySequence>
+#include <QMenu>
+#include <QShortcut>
+#include <QWindow>
+
+#include "platform/Wnd.h"
+#include "platform/qt/MenuImpl.h"
+#include "platform/qt/WindowImpl.h"
+#include "platform/qt/Widgets.h"
+#include "platform/x11/XConnection.h"
+
+namespace systemmenu {
+namespace {
+
+// _NET_WM_MOVERESIZE directions for a move or size led by the keyboard, as the menu starts them.
+constexpr long kSizeKeyboard = 9;
+constexpr long kMoveKeyboard = 10;
+constexpr long kSourceApplication = 1;
+
+struct StandardItem {
+    UINT id;
+    const char* text;
+};
+
+constexpr StandardItem kItems[] = {
+    {SC_RESTORE, "&Restore"}, {SC_MOVE, "&Move"},        {SC_SIZE, "&Size"},
+    {SC_MINIMIZE, "Mi&nimize"}, {SC_MAXIMIZE, "Ma&ximize"}, {0, nullptr},
+    {SC_CLOSE, "&Close\tAlt+F4"},
+};
+
+bool Offers(DWORD style, UINT id) {
+    switch (id) {
+        case SC_RESTORE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE: return style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+        case SC_SIZE: return style & WS_THICKFRAME;
+        default: return true;
+    }
+}
+
+void AddStandardItems(WindowImpl* w) {
+    DWORD style = w->tmpl ? w->tmpl->style : 0;
+    for (const StandardItem& item : kItems) {
+        if (!item.text) {
+            w->systemMenu->popup->addSeparator();
+        } else if (Offers(style, item.id)) {
+            QAction* a = w->systemMenu->popup->addAction(QString::fromLatin1(item.text));
+            w->systemMenu->items.emplace_back(item.id, a);
+        }
+    }
+}
+
+// As the window system grays them: what the window's state and frame do not allow.
+void UpdateStates(WindowImpl* w) {
+    DWORD style = w->tmpl ? w->tmpl->style : 0;
+    bool minimized = w->top->isMinimized(), maximized = w->top->isMaximized();
+    for (auto& [id, action] : w->systemMenu->items) {
+        if (!action) continue;
+        switch (id) {
+            case SC_RESTORE: action->setEnabled(minimized || maximized); break;
+            case SC_MOVE: action->setEnabled(!maximized); break;
+            case SC_SIZE: action->setEnabled(!minimized && !maximized); break;
+            case SC_MINIMIZE: action->setEnabled((style & WS_MINIMIZEBOX) && !minimized); break;
+            case SC_MAXIMIZE: action->setEnabled((style & WS_MAXIMIZEBOX) && !maximized); break;
+            default: break;
+        }
+    }
+}
+
+UINT IdOf(const MenuImpl* menu, const QAction* action) {
+    for (const auto& [id, a] : menu->items)
+        if (a == action) return id;
+    return 0;
+}
+
+// The command comes after the menu has closed, from the event loop, as the window system does it.
+void Post(WindowImpl* w, WPARAM command) {
+    QPointer<TopWidget> guard = w->top;
+    QMetaObject::invokeMethod(
+        w->top, [w, guard, command] { if (guard && w->wnd) w->wnd->WindowProc(WM_SYSCOMMAND, command, 0); },
+        Qt::QueuedConnection);
+}
+
+// The window manager moves or sizes the window, led by the arrow keys, as after the menu's Move.
+void StartMoveSize(WindowImpl* w, long direction) {
+    QWindow* handle = w->top ? w->top->windowHandle() : nullptr;
+    Display* dpy = xconn::Dpy();
+    if (!handle || !dpy) return;
+    QPoint at = QCursor::pos();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(handle->winId());
+    e.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = at.x();
+    e.xclient.data.l[1] = at.y();
+    e.xclient.data.l[2] = direction;
+    e.xclient.data.l[4] = kSourceApplication;
+    XSendEvent(dpy, xconn::Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy);
+}
+
+}  // namespace
+
+void Create(WindowImpl* w) {
+    w->systemMenu = std::make_unique<MenuImpl>();
+    w->systemMenu->popup = new QMenu(w->top);
+    QMenu* popup = w->systemMenu->popup;
+    AddStandardItems(w);
+    QObject::connect(popup, &QMenu::aboutToShow, w->top, [w] {
+        UpdateStates(w);
+        if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->systemMenu->handle), 0);
+    });
+    QObject::connect(popup, &QMenu::triggered, w->top, [w](QAction* a) {
+        if (UINT id = IdOf(w->systemMenu.get(), a)) Post(w, id);
+    });
+    auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), w->top);
+    QObject::connect(altSpace, &QShortcut::activated, w->top, [w] { OpenFromKeyboard(w); });
+}
+
+void Reset(WindowImpl* w) {
+    if (!w->systemMenu || !w->systemMenu->popup) return;
+    w->systemMenu->popup->clear();
+    w->systemMenu->items.clear();
+    AddStandardItems(w);
+}
+
+void Open(WindowImpl* w, const QPoint& globalPos) {
+    if (w && w->systemMenu && w->systemMenu->popup) w->systemMenu->popup->popup(globalPos);
+}
+
+void OpenFromKeyboard(WindowImpl* w) {
+    if (w && w->top) Open(w, w->top->mapToGlobal(QPoint(0, 0)));
+}
+
+LRESULT DefaultCommand(CWnd* wnd, WindowImpl* w, WPARAM command) {
+    QWidget* top = w ? w->top.data() : nullptr;
+    if (!top) return 0;
+    switch (command & 0xFFF0) {
+        case SC_CLOSE: return wnd->SendMessage(WM_CLOSE, 0, 0);
+        case SC_MINIMIZE: top->showMinimized(); return 0;
+        case SC_MAXIMIZE: top->showMaximized(); return 0;
+        case SC_RESTORE: top->showNormal(); return 0;
+        case SC_MOVE: StartMoveSize(w, kMoveKeyboard); return 0;
+        case SC_SIZE: StartMoveSize(w, kSizeKeyboard); return 0;
+        default: return 0;
+    }
+}
+
+}  // namespace systemmenu
