@@ -2,8 +2,7 @@
 // one stays crisp instead of being a blurred copy of the large one.
 #include "res/IconArt.h"
 
-#include <cstddef>
-#include <string>
+#include "res/ArtCheck.h"
 
 namespace {
 
@@ -14,23 +13,6 @@ constexpr PaletteEntry kPalette[] = {
     {'d', 0x808080}, {'R', 0xFF0000}, {'G', 0x00FF00}, {'Y', 0xFFFF00},
     {'B', 0x0000FF}, {'M', 0xFF00FF}, {'C', 0x00FFFF}, {'w', 0xFFFFFF},
 };
-
-// A row of the wrong length or a mistyped colour key is caught here rather than on screen.
-template <std::size_t Height, std::size_t Colours>
-constexpr bool ArtIsWellFormed(const char* const (&rows)[Height], int width, int height,
-                               const PaletteEntry (&palette)[Colours]) {
-    if (static_cast<int>(Height) != height) return false;
-    for (const char* row : rows) {
-        if (std::char_traits<char>::length(row) != static_cast<std::size_t>(width)) return false;
-        for (const char* p = row; *p != '\0'; ++p) {
-            if (*p == '.') continue;
-            bool known = false;
-            for (const PaletteEntry& entry : palette) known = known || entry.key == *p;
-            if (!known) return false;
-        }
-    }
-    return true;
-}
 
 constexpr const char* const kLarge[] = {
     ".........######.................",

@@ -19,6 +19,7 @@
 
 #include "platform/Shell.h"
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
@@ -27,11 +28,6 @@ using testx::Image;
 using testx::MagnifierSession;
 
 namespace {
-
-constexpr unsigned kWmSize = 0x0005;
-constexpr unsigned kWmCommand = 0x0111;
-constexpr unsigned kWmSysCommand = 0x0112;
-constexpr unsigned kWmInitMenu = 0x0116;
 
 constexpr unsigned kAboutItem = 0x0010;
 constexpr unsigned kHelpCommand = 57670;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
@@ -16,10 +17,6 @@ using testx::Image;
 using testx::MagnifierSession;
 
 namespace {
-
-constexpr unsigned kWmHScroll = 0x0114;
-constexpr unsigned kWmCommand = 0x0111;
-constexpr unsigned kWmSize = 0x0005;
 
 using MagnifierWindowTest = testx::ScreenTest;
 

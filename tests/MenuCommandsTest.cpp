@@ -13,6 +13,7 @@
 
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WindowProbes.h"
@@ -28,11 +29,6 @@ using testx::Image;
 using testx::MagnifierSession;
 
 namespace {
-
-constexpr unsigned kWmSize = 0x0005;
-constexpr unsigned kWmKeyDown = 0x0100;
-constexpr unsigned kWmCommand = 0x0111;
-constexpr unsigned kWmInitMenu = 0x0116;
 
 constexpr unsigned kExit = 32771;
 constexpr unsigned kPreferences = 32772;

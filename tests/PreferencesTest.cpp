@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
@@ -13,8 +14,6 @@ using testx::Geometry;
 using testx::MagnifierSession;
 
 namespace {
-
-constexpr unsigned kWmHScroll = 0x0114;
 
 using PreferencesTest = testx::ScreenTest;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/XSession.h"
@@ -19,10 +20,6 @@ using testx::Geometry;
 using testx::MagnifierSession;
 
 namespace {
-
-constexpr unsigned kWmTimer = 0x0113;
-constexpr unsigned kWmSize = 0x0005;
-constexpr unsigned kWmCaptureChanged = 0x0215;
 
 using TrackingTest = testx::ScreenTest;
 
