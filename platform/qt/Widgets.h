@@ -41,5 +41,5 @@ private:
     bool m_programPaints;
 };
 
-// Win32 virtual-key code for a Qt key, 0 when the program has no name for it.
+// The virtual-key code the program knows for a Qt key, 0 when the program has no name for it.
 unsigned VirtualKeyFromQt(int key);

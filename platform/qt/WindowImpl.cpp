@@ -1,28 +1,19 @@
 #include "platform/qt/WindowImpl.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFontMetricsF>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
 #include <cmath>
 
-#include "platform/Icon.h"
 #include "platform/Wnd.h"
-#include "platform/qt/IconCache.h"
 #include "platform/qt/MenuImpl.h"
-#include "platform/qt/NotifyStatic.h"
 #include "platform/qt/SystemMenu.h"
+#include "platform/qt/WindowParts.h"
 #include "platform/qt/Widgets.h"
 #include "platform/x11/XConnection.h"
 
@@ -50,110 +41,6 @@ QFont DialogFont(const DialogTemplate& tmpl) {
     return font;
 }
 
-int DluX(const WindowImpl* w, int dlu) { return static_cast<int>(std::lround(dlu * w->baseUnitX / 4.0)); }
-int DluY(const WindowImpl* w, int dlu) { return static_cast<int>(std::lround(dlu * w->baseUnitY / 8.0)); }
-
-void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
-    QPointer<TopWidget> guard = w->top;
-    QMetaObject::invokeMethod(
-        w->top, [w, guard, message, wp, lp] { if (guard && w->wnd) w->wnd->WindowProc(message, wp, lp); },
-        Qt::QueuedConnection);
-}
-
-void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
-    for (const MenuItemResource& item : items) {
-        if (!item.text) {
-            qmenu->addSeparator();
-            continue;
-        }
-        QAction* a = qmenu->addAction(QString::fromLatin1(item.text));
-        menu->items.emplace_back(item.id, a);
-        // Commands arrive after the menu has closed, from the loop, as the window system does it.
-        QObject::connect(a, &QAction::triggered, w->top, [w, id = item.id] { Post(w, WM_COMMAND, id, 0); });
-    }
-}
-
-void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
-    w->menu = std::make_unique<MenuImpl>();
-    w->menuBar = new QMenuBar(w->top);
-    QMenuBar* helpBar = nullptr;
-    for (const MenuItemResource& popup : res.bar) {
-        bool isHelp = &popup == &res.bar.back() && res.bar.size() > 1;
-        // The last pop-up sits at the right end of the bar.
-        if (isHelp) helpBar = new QMenuBar(w->menuBar);
-        QMenu* qmenu = (isHelp ? helpBar : w->menuBar.data())->addMenu(QString::fromLatin1(popup.text));
-        AddMenuItems(w, w->menu.get(), qmenu, popup.popup);
-        QObject::connect(qmenu, &QMenu::aboutToShow, w->top, [w] {
-            if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->menu->handle), 0);
-        });
-    }
-    if (helpBar) w->menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
-    // F10 enters the menu as Alt does; Qt has no such key, so it opens the first pop-up.
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w->top);
-    QObject::connect(f10, &QShortcut::activated, w->menuBar, [bar = w->menuBar.data()] {
-        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
-    });
-}
-
-void CreateScrollBar(WindowImpl* w) {
-    auto* bar = new QScrollBar(Qt::Horizontal, w->top);
-    bar->setRange(w->scrollMin, w->scrollMax);
-    bar->setPageStep(1);  // a page is one unit, and the thumb keeps its small default size
-    bar->setValue(w->scrollPos);
-    w->hscroll = bar;
-    // The bar never moves itself: the action is reported, and only the program sets the thumb.
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, w->top, [w, bar](int action) {
-        static const int codes[] = {-1, SB_LINERIGHT, SB_LINELEFT, SB_PAGERIGHT, SB_PAGELEFT,
-                                    SB_THUMBTRACK, SB_LEFT, SB_RIGHT};
-        int code = action >= 0 && action < 8 ? codes[action] : -1;
-        if (code < 0 || !w->wnd) return;
-        int pos = bar->sliderPosition();
-        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(static_cast<UINT>(code), static_cast<UINT>(pos)), 0);
-        bar->setSliderPosition(w->scrollPos);
-        if (code != SB_THUMBTRACK) w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, w->top, [w, bar] {
-        if (!w->wnd) return;
-        int pos = bar->sliderPosition();
-        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(SB_THUMBPOSITION, static_cast<UINT>(pos)), 0);
-        bar->setSliderPosition(w->scrollPos);
-        w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
-    });
-}
-
-QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
-    QString text = QString::fromLatin1(item.text ? item.text : "");
-    QWidget* parent = w->client;
-    switch (item.kind) {
-        case ControlKind::PushButton: {
-            auto* b = new QPushButton(text, parent);
-            QObject::connect(b, &QPushButton::clicked, w->top, [w, id = item.id] {
-                if (w->wnd) w->wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
-            });
-            return b;
-        }
-        case ControlKind::CheckBox: return new QCheckBox(text, parent);
-        case ControlKind::GroupBox: return new QGroupBox(text, parent);
-        case ControlKind::DropDownList: return new QComboBox(parent);
-        case ControlKind::Static:
-            if (item.style & SS_NOTIFY) return new NotifyStatic(text, w, parent);
-            return new QLabel(text, parent);
-        case ControlKind::IconStatic: {
-            // The text names the icon; its large image is shown unscaled at the top-left.
-            auto* icon = new QLabel(parent);
-            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            icon->setPixmap(iconcache::ToQIcon(LoadIconResource(text.toUInt())).pixmap(32, 32));
-            return icon;
-        }
-        case ControlKind::EtchedFrame: {
-            auto* f = new QFrame(parent);
-            f->setFrameStyle(QFrame::Box | QFrame::Sunken);
-            return f;
-        }
-    }
-    return nullptr;
-}
-
 // The frame offers only the buttons the template's style asks for.
 void SetFrameButtons(WindowImpl* w, DWORD style) {
     Qt::WindowFlags flags = w->top->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -162,26 +49,6 @@ void SetFrameButtons(WindowImpl* w, DWORD style) {
     flags.setFlag(Qt::WindowMinimizeButtonHint, style & WS_MINIMIZEBOX);
     flags.setFlag(Qt::WindowMaximizeButtonHint, style & WS_MAXIMIZEBOX);
     w->top->setWindowFlags(flags);
-}
-
-void CreateControls(WindowImpl* w) {
-    for (const DialogItem& item : w->tmpl->items) {
-        QWidget* c = MakeControl(w, item);
-        if (!c) continue;
-        // A drop-down list's height in the template is that of its open list.
-        int height = item.kind == ControlKind::DropDownList ? c->sizeHint().height() : DluY(w, item.cy);
-        c->setGeometry(DluX(w, item.x), DluY(w, item.y), DluX(w, item.cx), height);
-        // An icon static takes the size of its icon, whatever the template says.
-        if (item.kind == ControlKind::IconStatic) c->resize(c->sizeHint());
-        c->setEnabled(!(item.style & WS_DISABLED));
-        c->setVisible(item.style & WS_VISIBLE);
-        bool mouseTransparent = item.kind == ControlKind::GroupBox || item.kind == ControlKind::EtchedFrame ||
-                                ((item.kind == ControlKind::Static || item.kind == ControlKind::IconStatic) &&
-                                 !(item.style & SS_NOTIFY));
-        c->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
-        if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
-        w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
-    }
 }
 
 int ScrollBarHeight(const WindowImpl* w) { return w->hscroll ? w->hscroll->sizeHint().height() : 0; }

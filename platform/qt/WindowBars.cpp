@@ -1,0 +1,83 @@
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "platform/Wnd.h"
+#include "platform/qt/MenuImpl.h"
+#include "platform/qt/WindowParts.h"
+#include "platform/qt/Widgets.h"
+
+namespace windowimpl {
+namespace {
+
+void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
+    QPointer<TopWidget> guard = w->top;
+    QMetaObject::invokeMethod(
+        w->top, [w, guard, message, wp, lp] { if (guard && w->wnd) w->wnd->WindowProc(message, wp, lp); },
+        Qt::QueuedConnection);
+}
+
+void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
+    for (const MenuItemResource& item : items) {
+        if (!item.text) {
+            qmenu->addSeparator();
+            continue;
+        }
+        QAction* a = qmenu->addAction(QString::fromLatin1(item.text));
+        menu->items.emplace_back(item.id, a);
+        // Commands arrive after the menu has closed, from the loop, as the window system does it.
+        QObject::connect(a, &QAction::triggered, w->top, [w, id = item.id] { Post(w, WM_COMMAND, id, 0); });
+    }
+}
+
+}  // namespace
+
+void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
+    w->menu = std::make_unique<MenuImpl>();
+    w->menuBar = new QMenuBar(w->top);
+    QMenuBar* helpBar = nullptr;
+    for (const MenuItemResource& popup : res.bar) {
+        bool isHelp = &popup == &res.bar.back() && res.bar.size() > 1;
+        // The last pop-up sits at the right end of the bar.
+        if (isHelp) helpBar = new QMenuBar(w->menuBar);
+        QMenu* qmenu = (isHelp ? helpBar : w->menuBar.data())->addMenu(QString::fromLatin1(popup.text));
+        AddMenuItems(w, w->menu.get(), qmenu, popup.popup);
+        QObject::connect(qmenu, &QMenu::aboutToShow, w->top, [w] {
+            if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->menu->handle), 0);
+        });
+    }
+    if (helpBar) w->menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
+    // F10 enters the menu as Alt does; Qt has no such key, so it opens the first pop-up.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w->top);
+    QObject::connect(f10, &QShortcut::activated, w->menuBar, [bar = w->menuBar.data()] {
+        if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+    });
+}
+
+void CreateScrollBar(WindowImpl* w) {
+    auto* bar = new QScrollBar(Qt::Horizontal, w->top);
+    bar->setRange(w->scrollMin, w->scrollMax);
+    bar->setPageStep(1);  // a page is one unit, and the thumb keeps its small default size
+    bar->setValue(w->scrollPos);
+    w->hscroll = bar;
+    // The bar never moves itself: the action is reported, and only the program sets the thumb.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, w->top, [w, bar](int action) {
+        static const int codes[] = {-1, SB_LINERIGHT, SB_LINELEFT, SB_PAGERIGHT, SB_PAGELEFT,
+                                    SB_THUMBTRACK, SB_LEFT, SB_RIGHT};
+        int code = action >= 0 && action < 8 ? codes[action] : -1;
+        if (code < 0 || !w->wnd) return;
+        int pos = bar->sliderPosition();
+        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(static_cast<UINT>(code), static_cast<UINT>(pos)), 0);
+        bar->setSliderPosition(w->scrollPos);
+        if (code != SB_THUMBTRACK) w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, w->top, [w, bar] {
+        if (!w->wnd) return;
+        int pos = bar->sliderPosition();
+        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(SB_THUMBPOSITION, static_cast<UINT>(pos)), 0);
+        bar->setSliderPosition(w->scrollPos);
+        w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
+    });
+}
+
+}  // namespace windowimpl
