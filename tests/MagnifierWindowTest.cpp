@@ -185,9 +185,10 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
     MagnifierSession m(X(), "[Settings]\nGrid=2\n");
     m.start();
     ScrollBarSpots s = ScrollBar(m);
-    X().click(s.rightArrow, s.y);
-    X().click(s.rightArrow, s.y);
-    ASSERT_TRUE(m.waitFor([&] { return TitleEnd(m) == "x3"; }));
+    for (const char* title : {"x2", "x3"}) {
+        X().click(s.rightArrow, s.y);
+        ASSERT_TRUE(m.waitFor([&] { return TitleEnd(m) == title; }));
+    }
     X().closeWindow(m.top());
     std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value());
