@@ -173,6 +173,13 @@ void ChooseSystemMenuAbout(MagnifierSession& m) {
     X().keyTap("a");
 }
 
+// Starts the magnifier and opens its About box from the system menu; 0 if it did not open.
+unsigned long StartWithAboutBox(MagnifierSession& m) {
+    m.start();
+    ChooseSystemMenuAbout(m);
+    return ::testing::Test::HasFatalFailure() ? 0 : AboutBox(m);
+}
+
 TEST_F(AboutBoxTest, HelpMenuAndSystemMenuOpenTheSameBox) {
     struct Route {
         const char* why;
@@ -262,9 +269,7 @@ std::optional<double> BlueOverFace(std::uint32_t pixel, std::uint32_t face) {
 
 TEST_F(AboutBoxTest, TheLinkIsBlueUnderlinedTextOnTheButtonFace) {
     MagnifierSession m(X());
-    m.start();
-    ASSERT_NO_FATAL_FAILURE(ChooseSystemMenuAbout(m));
-    unsigned long box = AboutBox(m);
+    unsigned long box = StartWithAboutBox(m);
     ASSERT_TRUE(box);
     AboutLayout at = LayoutOf(X().geometry(box));
     std::uint32_t face = X().grabRoot(at.box.x + 2, at.box.y + 2, 1, 1).at(0, 0);
@@ -311,9 +316,7 @@ bool SameCursor(const testx::CursorImage& a, const testx::CursorImage& b) {
 
 TEST_F(AboutBoxTest, TheHandOverTheLinkAndTheDialogsCursorAgainAfterLeavingIt) {
     MagnifierSession m(X());
-    m.start();
-    ASSERT_NO_FATAL_FAILURE(ChooseSystemMenuAbout(m));
-    unsigned long box = AboutBox(m);
+    unsigned long box = StartWithAboutBox(m);
     ASSERT_TRUE(box);
     AboutLayout at = LayoutOf(X().geometry(box));
     // Inside the etched frame, clear of the texts: the box's own cursor.
@@ -336,9 +339,7 @@ TEST_F(AboutBoxTest, APressHandsTheLinkTextToTheOpenerAsItsOneArgument) {
     OpenerStub opener;
     MagnifierSession m(X());
     m.setEnvironment("PATH", opener.searchPath());
-    m.start();
-    ASSERT_NO_FATAL_FAILURE(ChooseSystemMenuAbout(m));
-    unsigned long box = AboutBox(m);
+    unsigned long box = StartWithAboutBox(m);
     ASSERT_TRUE(box);
     AboutLayout at = LayoutOf(X().geometry(box));
     X().movePointer(at.x(45), at.y(74));
