@@ -64,6 +64,8 @@ void MagnifierSession::start() {
     // Input sent before the window manager has made the window active goes elsewhere.
     if (x_.windowManagerRunning() && !x_.waitUntil([&] { return x_.activeWindow() == top_; }))
         throw std::runtime_error("the magnifier window did not become active");
+    // Exposures from the mapping are handled, so the picture a test looks at is the last one.
+    if (!sync()) throw std::runtime_error("the magnifier does not answer");
 }
 
 Geometry MagnifierSession::clientGeometry() { return x_.geometry(client_); }
