@@ -28,6 +28,7 @@
 #include "imaging/CaptureGeometry.h"
 #include "magnifier/MagnifierDlg.h"
 #include "platform/WinApp.h"
+#include "platform/qt/QtSetup.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 
@@ -441,14 +442,6 @@ private:
     std::map<std::string, Run> medians_;
 };
 
-// The same preparation as the program's entry: device pixels, no scaling, the xcb platform.
-void PrepareEnvironment() {
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -470,8 +463,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!Server().Known()) std::fprintf(stderr, "orbisk_bench: X server process not found; no server_cpu\n");
-    PrepareEnvironment();
-    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     CWinApp app;  // no registry key: the defaults are read and nothing is written
     app.SetModulePath(argv[0]);

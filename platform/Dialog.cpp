@@ -135,16 +135,6 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             // A dialog's close box is its cancel.
             return SendMessage(WM_COMMAND, IDCANCEL, 0);
-        case WM_SYSCOMMAND: {
-            QWidget* top = m_hWnd ? m_hWnd->top.data() : nullptr;
-            switch (wParam & 0xFFF0) {
-                case SC_CLOSE: return SendMessage(WM_CLOSE, 0, 0);
-                case SC_MINIMIZE: if (top) top->showMinimized(); return 0;
-                case SC_MAXIMIZE: if (top) top->showMaximized(); return 0;
-                case SC_RESTORE: if (top) top->showNormal(); return 0;
-                default: return CWnd::DefWindowProc(message, wParam, lParam);
-            }
-        }
         case WM_KEYDOWN:
             if (wParam == VK_F1) return SendMessage(WM_COMMAND, ID_HELP, 0);
             return 0;

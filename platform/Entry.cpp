@@ -7,18 +7,11 @@
 #include <cstring>
 
 #include "platform/WinApp.h"
+#include "platform/qt/QtSetup.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
-
-void PrepareEnvironment() {
-    // Every size and position is in device pixels, so no scaling of any kind.
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
 
 void WarnOnWayland() {
     const char* type = std::getenv("XDG_SESSION_TYPE");
@@ -38,9 +31,7 @@ int main(int argc, char** argv) {
                      name ? name : "");
         return 1;
     }
-    PrepareEnvironment();
-    // The client area is a native window; its siblings and children need not be.
-    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app) return 1;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/Text.h"
+#include "platform/qt/Colours.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowImpl.h"
@@ -21,8 +22,6 @@ QImage* SurfaceOf(HDC dc) {
     NotifyStatic* control = ControlOf(dc);
     return control ? &control->Surface() : nullptr;
 }
-
-QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 

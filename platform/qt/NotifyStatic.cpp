@@ -1,11 +1,11 @@
 #include "platform/qt/NotifyStatic.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/Text.h"
 #include "platform/Wnd.h"
+#include "platform/qt/Colours.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/WindowImpl.h"
 
@@ -13,11 +13,6 @@ namespace {
 
 constexpr UINT kHitClient = 1;  // the hit-test code WM_SETCURSOR carries for the client area
 constexpr WPARAM kLeftButtonDown = 1;
-
-QColor FaceColour() {
-    COLORREF c = GetSysColor(COLOR_BTNFACE);
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 }  // namespace
 
@@ -71,16 +66,13 @@ void NotifyStatic::paintEvent(QPaintEvent* event) {
 void NotifyStatic::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     m_surface = QImage(size(), QImage::Format_RGB32);
-    m_surface.fill(FaceColour());
+    m_surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
 }
 
 bool NotifyStatic::MouseMessage(QMouseEvent* event, UINT message) {
     CWnd* wnd = Bound();
     if (!wnd) return true;
-    if (!pointer::Arrive(this, event)) {
-        QCoreApplication::postEvent(this, event->clone());
-        return false;
-    }
+    if (!pointer::Arrive(this, event)) return false;
     QPoint p = event->position().toPoint();
     LPARAM position = MAKELPARAM(static_cast<UINT>(p.x()), static_cast<UINT>(p.y()));
     WPARAM buttons = event->buttons() & Qt::LeftButton ? kLeftButtonDown : 0;

@@ -1,6 +1,7 @@
 #include "platform/qt/PointerState.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -56,8 +57,11 @@ void Watch() {
 
 namespace pointer {
 
-bool Arrive(QWidget* widget, const QMouseEvent*) {
-    if (g_inCaptureCall) return false;
+bool Arrive(QWidget* widget, QMouseEvent* event) {
+    if (g_inCaptureCall) {
+        QCoreApplication::postEvent(widget, event->clone());
+        return false;
+    }
     if (!g_captor) g_cursorWidget = widget;
     return true;
 }

@@ -9,8 +9,8 @@ namespace pointer {
 
 // A mouse event reaches a window: its widget becomes the one the current cursor is shown on,
 // unless a capture holds the pointer. Returns false when the event must wait, because a
-// capture call is in progress; it is then delivered again from the event loop.
-bool Arrive(QWidget* widget, const QMouseEvent* event);
+// capture call is in progress; it is then posted to the widget again, for the event loop.
+bool Arrive(QWidget* widget, QMouseEvent* event);
 
 WindowImpl* Captor();
 

@@ -3,14 +3,7 @@
 #include <QPalette>
 
 #include "platform/Text.h"
-
-namespace {
-
-COLORREF ToColorRef(const QColor& c) {
-    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
-}
-
-}  // namespace
+#include "platform/qt/Colours.h"
 
 COLORREF GetSysColor(int index) {
     QPalette palette = QGuiApplication::palette();

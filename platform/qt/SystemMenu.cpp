@@ -76,14 +76,6 @@ UINT IdOf(const MenuImpl* menu, const QAction* action) {
     return 0;
 }
 
-// The command comes after the menu has closed, from the event loop, as the window system does it.
-void Post(WindowImpl* w, WPARAM command) {
-    QPointer<TopWidget> guard = w->top;
-    QMetaObject::invokeMethod(
-        w->top, [w, guard, command] { if (guard && w->wnd) w->wnd->WindowProc(WM_SYSCOMMAND, command, 0); },
-        Qt::QueuedConnection);
-}
-
 // The window manager moves or sizes the window, led by the arrow keys, as after the menu's Move.
 void StartMoveSize(WindowImpl* w, long direction) {
     QWindow* handle = w->top ? w->top->windowHandle() : nullptr;
@@ -115,7 +107,8 @@ void Create(WindowImpl* w) {
         if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->systemMenu->handle), 0);
     });
     QObject::connect(popup, &QMenu::triggered, w->top, [w](QAction* a) {
-        if (UINT id = IdOf(w->systemMenu.get(), a)) Post(w, id);
+        // The command comes after the menu has closed.
+        if (UINT id = IdOf(w->systemMenu.get(), a)) windowimpl::Post(w, WM_SYSCOMMAND, id, 0);
     });
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), w->top);
     QObject::connect(altSpace, &QShortcut::activated, w->top, [w] { OpenFromKeyboard(w); });

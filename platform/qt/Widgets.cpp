@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,13 +18,6 @@ namespace {
 LPARAM MousePosition(const QMouseEvent* e) {
     QPoint p = e->position().toPoint();
     return MAKELPARAM(static_cast<UINT>(p.x()), static_cast<UINT>(p.y()));
-}
-
-// Whether the program may see the event now; if not, it comes again from the event loop.
-bool Deliverable(QWidget* widget, QMouseEvent* event) {
-    if (pointer::Arrive(widget, event)) return true;
-    QCoreApplication::postEvent(widget, event->clone());
-    return false;
 }
 
 }  // namespace
@@ -130,7 +122,7 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
-    if (!Deliverable(this, event)) return;
+    if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
         m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(event));
 }
@@ -141,13 +133,13 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
-    if (!Deliverable(this, event)) return;
+    if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
         m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(event));
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-    if (!Deliverable(this, event)) return;
+    if (!pointer::Arrive(this, event)) return;
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
                                              MousePosition(event));
 }

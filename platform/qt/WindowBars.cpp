@@ -10,13 +10,6 @@
 namespace windowimpl {
 namespace {
 
-void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
-    QPointer<TopWidget> guard = w->top;
-    QMetaObject::invokeMethod(
-        w->top, [w, guard, message, wp, lp] { if (guard && w->wnd) w->wnd->WindowProc(message, wp, lp); },
-        Qt::QueuedConnection);
-}
-
 void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
     for (const MenuItemResource& item : items) {
         if (!item.text) {

@@ -183,6 +183,13 @@ void Destroy(WindowImpl* w) {
     }
 }
 
+void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp) {
+    QPointer<TopWidget> guard = w->top;
+    QMetaObject::invokeMethod(
+        w->top, [w, guard, message, wp, lp] { if (guard && w->wnd) w->wnd->WindowProc(message, wp, lp); },
+        Qt::QueuedConnection);
+}
+
 ControlImpl* FindControl(WindowImpl* dialog, int id) {
     if (!dialog) return nullptr;
     for (ControlImpl& c : dialog->controls)

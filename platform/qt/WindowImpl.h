@@ -87,6 +87,9 @@ void Destroy(WindowImpl* w);
 ControlImpl* FindControl(WindowImpl* dialog, int id);
 // Lays out menu bar, client area and scroll bar inside the top-level widget.
 void Layout(WindowImpl* w);
+// Delivers the message from the event loop, after the current handler, as the window system
+// does with menu commands; nothing if the window has gone by then.
+void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp);
 // Sends WM_SIZE when the client size or the minimised state really changed.
 void ReportSize(WindowImpl* w);
 void SetOnTop(WindowImpl* w, bool on);

@@ -196,15 +196,15 @@ BOOL DeleteObject(HGDIOBJ object) {
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD) {
     if (!dst || !src || w <= 0 || h <= 0) return FALSE;
     if (src->kind == DcKind::Desktop && dst->kind == DcKind::Memory) {
-        PixelBuffer* b = dst->selected ? dst->selected->buffer : nullptr;
-        if (!b || !b->pixels || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
+        PixelBuffer* b = BufferOf(dst);
+        if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
         pixelpool::PrepareWrite(b, x, y, w, h);
         ReadScreen(b, x, y, w, h, sx, sy);
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
-        PixelBuffer* b = src->selected ? src->selected->buffer : nullptr;
-        if (!b || !b->pixels || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
+        PixelBuffer* b = BufferOf(src);
+        if (!b || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
         pixelpool::Settle(b);
         PutToWindow(dst, x, y, w, h, b, sx, sy);
         return TRUE;
