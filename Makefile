@@ -7,7 +7,7 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
 
-.PHONY: all deps build build-asan run test test-plain test-asan bench clean
+.PHONY: all deps build build-asan run test test-plain test-asan test-matrix bench clean
 
 all: build
 
@@ -34,15 +34,19 @@ build-asan: deps $(ASAN_BUILD)/build.ninja
 run: build
 	@scripts/run-orbisk $(BUILD)/orbisk $(SCREENSHOT)
 
-test: test-plain test-asan
+test: test-plain test-asan test-matrix
 
 test-plain: build
-	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure
+	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure -LE bed
 
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure
+	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE bed
+
+# The display table: window managers, depths, monitors, compositors (scripts/test-matrix).
+test-matrix: build
+	scripts/test-matrix $(BUILD)
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
