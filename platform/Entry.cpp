@@ -1,30 +1,42 @@
-// The program's entry: checks for an X display, starts Qt and the layer's X connection, then
-// hands over to the one application object.
+// The program's entry: checks for an X display, starts Qt and the layer's X connection, picks
+// where the screen's pixels come from, then hands over to the one application object.
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ScreenSource.h"
 #include "platform/WinApp.h"
+#include "platform/portal/PortalCapture.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
 
-void WarnOnWayland() {
+bool WaylandSession() {
     const char* type = std::getenv("XDG_SESSION_TYPE");
-    if (std::getenv("WAYLAND_DISPLAY") || (type && std::strcmp(type, "wayland") == 0))
+    return std::getenv("WAYLAND_DISPLAY") || (type && std::strcmp(type, "wayland") == 0);
+}
+
+// On a Wayland desktop the screen comes through the screen-cast portal once the settings have a
+// place (the user's choice of monitor is kept there); without it, XWayland shows only X windows.
+void StartScreenCastOnWayland() {
+    if (!WaylandSession()) return;
+    screensource::SetStarter([](const std::string& profilePath) {
+        std::string why;
+        if (portalcapture::Start(profilePath, &why)) return;
         std::fprintf(stderr,
-                     "orbisk: this is a Wayland session; through XWayland the magnifier sees only X "
-                     "windows, not the other programs' pixels\n");
+                     "orbisk: this is a Wayland session and the screen cast is not available (%s); through "
+                     "XWayland the magnifier sees only X windows, not the other programs' pixels\n",
+                     why.c_str());
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    WarnOnWayland();
     if (!xconn::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
@@ -33,11 +45,13 @@ int main(int argc, char** argv) {
     }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
+    StartScreenCastOnWayland();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
+    screensource::Reset();
     pixelpool::Drain();
     return status;
 }

@@ -143,17 +143,25 @@ void ProfileStore::Open() const {
 }
 
 std::optional<int> ProfileStore::Read(std::string_view section, std::string_view key) const {
-    Open();
-    std::string text;
-    if (!ReadFile(m_path, &text)) return std::nullopt;
-    std::optional<std::string> value = FindIniValue(text, section, key);
+    std::optional<std::string> value = ReadText(section, key);
     return value ? ParseProfileInt(*value) : std::nullopt;
 }
 
 bool ProfileStore::Write(std::string_view section, std::string_view key, int value) const {
+    return WriteText(section, key, std::to_string(value));
+}
+
+std::optional<std::string> ProfileStore::ReadText(std::string_view section, std::string_view key) const {
+    Open();
+    std::string text;
+    if (!ReadFile(m_path, &text)) return std::nullopt;
+    return FindIniValue(text, section, key);
+}
+
+bool ProfileStore::WriteText(std::string_view section, std::string_view key, std::string_view value) const {
     Open();
     std::string text;
     std::error_code ec;
     if (std::filesystem::exists(m_path, ec) && !ReadFile(m_path, &text)) return false;
-    return ReplaceFile(m_path, SetIniValue(text, section, key, std::to_string(value)));
+    return ReplaceFile(m_path, SetIniValue(text, section, key, value));
 }

@@ -19,6 +19,9 @@ public:
     // Opening creates a missing directory and file, for reading as well as for writing.
     std::optional<int> Read(std::string_view section, std::string_view key) const;
     bool Write(std::string_view section, std::string_view key, int value) const;
+    // Text values, for state kept beside the settings in a section of its own.
+    std::optional<std::string> ReadText(std::string_view section, std::string_view key) const;
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
     const std::string& Path() const { return m_path; }
 
 private:

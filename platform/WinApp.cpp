@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ProfileStore.h"
+#include "platform/ScreenSource.h"
 #include "platform/Shell.h"
 #include "platform/WinApp.h"
 
@@ -43,7 +44,11 @@ void CWinApp::SetModulePath(const std::string& path) {
     m_appName = StripDirAndExtension(path);
 }
 
-void CWinApp::SetRegistryKey(const char* company) { m_company = company ? company : ""; }
+void CWinApp::SetRegistryKey(const char* company) {
+    m_company = company ? company : "";
+    // The screen source keeps its own state beside the settings, so it starts once they have a place.
+    if (!m_company.empty()) screensource::Start(ProfilePath());
+}
 
 std::string CWinApp::ProfilePath() const {
     return ConfigHome() + "/" + m_company + "/" + m_appName + ".ini";

@@ -8,6 +8,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
+#include "platform/ScreenSource.h"
 #include "platform/Trace.h"
 #include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
@@ -78,6 +79,8 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     trace::Event("grab", {sx, sy, w, h});
+    if (ScreenSource* source = screensource::Current())
+        if (source->Read(dst->pixels, dst->width, dx, dy, w, h, sx, sy)) return;
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
         if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
@@ -307,6 +310,8 @@ int GetSystemMetrics(int index) {
 
 BOOL GetCursorPos(CPoint* point) {
     if (!point || !xconn::Dpy()) return FALSE;
+    if (ScreenSource* source = screensource::Current())
+        if (source->CursorPos(&point->x, &point->y)) return TRUE;
     Window root, child;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;

@@ -1,0 +1,25 @@
+#include "platform/ScreenSource.h"
+
+namespace {
+
+std::unique_ptr<ScreenSource> g_source;
+screensource::Starter g_starter;
+
+}  // namespace
+
+namespace screensource {
+
+ScreenSource* Current() { return g_source.get(); }
+void Install(std::unique_ptr<ScreenSource> source) { g_source = std::move(source); }
+void Reset() { g_source.reset(); }
+
+void SetStarter(Starter starter) { g_starter = std::move(starter); }
+
+void Start(const std::string& profilePath) {
+    // Once: a second profile name must not ask the user again.
+    Starter starter = std::move(g_starter);
+    g_starter = nullptr;
+    if (starter) starter(profilePath);
+}
+
+}  // namespace screensource

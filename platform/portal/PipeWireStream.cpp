@@ -1,0 +1,233 @@
+#include "platform/portal/PipeWireStream.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <pipewire/pipewire.h>
+#include <spa/debug/types.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/param/video/type-info.h>
+#include <spa/utils/result.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace portal {
+
+namespace {
+
+// Room for the cursor's position and a bitmap of up to 64 x 64 pixels, which we ignore.
+constexpr int kCursorMetaSize = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + 64 * 64 * 4;
+
+struct LoopDeleter {
+    void operator()(pw_loop* l) const { pw_loop_destroy(l); }
+};
+struct ContextDeleter {
+    void operator()(pw_context* c) const { pw_context_destroy(c); }
+};
+struct CoreDeleter {
+    void operator()(pw_core* c) const { pw_core_disconnect(c); }
+};
+struct StreamDeleter {
+    void operator()(pw_stream* s) const { pw_stream_destroy(s); }
+};
+
+// Once per process; PipeWire keeps its own count.
+void InitPipeWire() {
+    static bool done = [] {
+        pw_init(nullptr, nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+// Each row into 0x00RRGGBB pixels.
+void ConvertRow(std::uint32_t* out, const std::uint8_t* in, int width, spa_video_format format) {
+    if (format == SPA_VIDEO_FORMAT_BGRx || format == SPA_VIDEO_FORMAT_BGRA) {
+        // In memory B, G, R, x: on a little-endian host that is the X pixel already.
+        std::memcpy(out, in, static_cast<std::size_t>(width) * 4);
+        for (int x = 0; x < width; ++x) out[x] &= 0x00ffffffu;
+        return;
+    }
+    for (int x = 0; x < width; ++x, in += 4)  // R, G, B, x
+        out[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+}
+
+}  // namespace
+
+struct PipeWireStream::Impl {
+    std::unique_ptr<pw_loop, LoopDeleter> loop;
+    std::unique_ptr<pw_context, ContextDeleter> context;
+    std::unique_ptr<pw_core, CoreDeleter> core;
+    std::unique_ptr<pw_stream, StreamDeleter> stream;
+    std::unique_ptr<QSocketNotifier> notifier;
+    spa_hook listener{};
+    spa_video_info_raw format{};
+    bool failed = false;
+    Frame frame;
+    Cursor cursor;
+
+    void Iterate() {
+        pw_loop_enter(loop.get());
+        while (pw_loop_iterate(loop.get(), 0) > 0) {
+        }
+        pw_loop_leave(loop.get());
+    }
+
+    void OnParamChanged(uint32_t id, const spa_pod* param);
+    void OnProcess();
+    void TakeBuffer(spa_buffer* buffer);
+    void TakeCursor(spa_buffer* buffer);
+};
+
+namespace {
+
+void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
+        static_cast<PipeWireStream::Impl*>(data)->failed = true;
+}
+
+void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
+    static_cast<PipeWireStream::Impl*>(data)->OnParamChanged(id, param);
+}
+
+void OnProcess(void* data) { static_cast<PipeWireStream::Impl*>(data)->OnProcess(); }
+
+const pw_stream_events kEvents = [] {
+    pw_stream_events e{};
+    e.version = PW_VERSION_STREAM_EVENTS;
+    e.state_changed = OnStateChanged;
+    e.param_changed = OnParamChanged;
+    e.process = OnProcess;
+    return e;
+}();
+
+const spa_pod* FormatParam(spa_pod_builder* b) {
+    spa_rectangle minSize{1, 1}, defSize{1280, 1024}, maxSize{16384, 16384};
+    spa_fraction minRate{0, 1}, defRate{30, 1}, maxRate{1000, 1};
+    return static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat,
+        SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+        SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                               SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defSize, &minSize, &maxSize),
+        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defRate, &minRate, &maxRate)));
+}
+
+}  // namespace
+
+void PipeWireStream::Impl::OnParamChanged(uint32_t id, const spa_pod* param) {
+    if (!param || id != SPA_PARAM_Format) return;
+    if (spa_format_video_raw_parse(param, &format) < 0) {
+        failed = true;
+        return;
+    }
+    // Shared memory only: the frames are read on the CPU.
+    std::uint8_t buffer[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+    const spa_pod* params[2];
+    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
+        SPA_PARAM_BUFFERS_dataType, SPA_POD_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+    params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
+        SPA_PARAM_META_size, SPA_POD_Int(kCursorMetaSize)));
+    pw_stream_update_params(stream.get(), params, 2);
+}
+
+void PipeWireStream::Impl::OnProcess() {
+    // Only the newest frame matters: give back the ones it replaces.
+    pw_buffer* newest = nullptr;
+    while (pw_buffer* b = pw_stream_dequeue_buffer(stream.get())) {
+        if (newest) pw_stream_queue_buffer(stream.get(), newest);
+        newest = b;
+    }
+    if (!newest) return;
+    TakeCursor(newest->buffer);
+    TakeBuffer(newest->buffer);
+    pw_stream_queue_buffer(stream.get(), newest);
+}
+
+void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
+    auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+    if (!meta || !spa_meta_cursor_is_valid(meta)) return;
+    cursor = {true, meta->position.x, meta->position.y};
+}
+
+void PipeWireStream::Impl::TakeBuffer(spa_buffer* buffer) {
+    if (buffer->n_datas < 1) return;
+    const spa_data& d = buffer->datas[0];
+    // A buffer that carries only cursor metadata has no picture.
+    if (!d.data || !d.chunk || d.chunk->size == 0 || (d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) return;
+    int width = static_cast<int>(format.size.width), height = static_cast<int>(format.size.height);
+    int stride = d.chunk->stride ? d.chunk->stride : width * 4;
+    if (width <= 0 || height <= 0 || stride < width * 4) return;
+    std::size_t need = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+                       static_cast<std::size_t>(width) * 4;
+    if (d.chunk->offset + need > d.maxsize) return;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto* in = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
+    for (int y = 0; y < height; ++y)
+        ConvertRow(frame.pixels.data() + static_cast<std::size_t>(y) * width, in + static_cast<std::size_t>(y) * stride,
+                   width, format.format);
+    ++frame.serial;
+}
+
+PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<Impl>()) {
+    InitPipeWire();
+    Impl& s = *m_impl;
+    s.failed = true;
+    s.loop.reset(pw_loop_new(nullptr));
+    if (s.loop) s.context.reset(pw_context_new(s.loop.get(), nullptr, 0));
+    // The core owns the fd from here on, also when it fails.
+    if (s.context) s.core.reset(pw_context_connect_fd(s.context.get(), fd, nullptr, 0));
+    else ::close(fd);
+    if (!s.core) return;
+    s.stream.reset(pw_stream_new(s.core.get(), "orbisk",
+                                 pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                   PW_KEY_MEDIA_ROLE, "Screen", nullptr)));
+    if (!s.stream) return;
+    pw_stream_add_listener(s.stream.get(), &s.listener, &kEvents, &s);
+    std::uint8_t buffer[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+    const spa_pod* params[1] = {FormatParam(&b)};
+    auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
+    if (pw_stream_connect(s.stream.get(), PW_DIRECTION_INPUT, node, flags, params, 1) < 0) return;
+    s.failed = false;
+    s.notifier = std::make_unique<QSocketNotifier>(pw_loop_get_fd(s.loop.get()), QSocketNotifier::Read);
+    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [&s] { s.Iterate(); });
+    s.Iterate();
+}
+
+PipeWireStream::~PipeWireStream() {
+    Impl& s = *m_impl;
+    s.notifier.reset();
+    if (s.stream) spa_hook_remove(&s.listener);
+    s.stream.reset();
+    s.core.reset();
+    s.context.reset();
+    s.loop.reset();
+}
+
+bool PipeWireStream::Failed() const { return m_impl->failed; }
+const Frame& PipeWireStream::Latest() const { return m_impl->frame; }
+const Cursor& PipeWireStream::Pointer() const { return m_impl->cursor; }
+
+bool PipeWireStream::WaitForFrame(unsigned serial, int timeoutMs) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(timeoutMs);
+    while (m_impl->frame.serial <= serial && !m_impl->failed && timer.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return m_impl->frame.serial > serial;
+}
+
+}  // namespace portal
