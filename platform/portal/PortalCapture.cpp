@@ -16,7 +16,9 @@ namespace {
 // Never in [Settings]: the token is the portal's, not one of the program's settings.
 constexpr const char* kSection = "ScreenCast";
 constexpr const char* kTokenKey = "RestoreToken";
-constexpr int kFirstFrameMs = 3000;
+// Frames come only when the screen changes, so a still desktop may send none for a while;
+// until one comes the screen copy reads what X shows.
+constexpr int kFirstFrameMs = 1000;
 
 }  // namespace
 
@@ -30,8 +32,9 @@ bool Start(const std::string& profilePath, std::string* why) {
     // A token is good for one use; the portal hands out the next one with each start.
     if (!offer.restoreToken.empty()) store.WriteText(kSection, kTokenKey, offer.restoreToken);
     auto stream = std::make_unique<portal::PipeWireStream>(offer.pipewireFd, offer.node);
-    if (stream->Failed() || !stream->WaitForFrame(0, kFirstFrameMs)) {
-        *why = "the screen-cast stream sent no picture";
+    stream->WaitForFrame(0, kFirstFrameMs);
+    if (stream->Failed()) {
+        *why = "the screen-cast stream failed";
         return false;
     }
     screensource::Install(

@@ -8,8 +8,8 @@
 namespace portalcapture {
 
 // Asks the portal for one monitor, keeping the user's choice in the profile at profilePath
-// under a section of its own, and installs the stream as the screen source once its first
-// frame is in. False, with the reason in *why, when there is no portal or it said no.
+// under a section of its own, and installs the stream as the screen source. False, with the
+// reason in *why, when there is no portal or it said no.
 bool Start(const std::string& profilePath, std::string* why);
 
 }  // namespace portalcapture

@@ -1,5 +1,7 @@
 #include "tests/support/ScreenModel.h"
 
+#include <cstdio>
+
 #include "tests/support/XSession.h"
 
 namespace testx {
@@ -8,8 +10,12 @@ int CountMismatches(const Image& shown, const Expectation& expected, std::string
     int wrong = 0;
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x)
-            if (shown.at(x, y) != expected(x, y) && wrong++ == 0 && first)
-                *first = "at " + std::to_string(x) + "," + std::to_string(y);
+            if (shown.at(x, y) != expected(x, y) && wrong++ == 0 && first) {
+                char text[80];
+                std::snprintf(text, sizeof text, "at %d,%d: %06x, not %06x", x, y, shown.at(x, y), expected(x, y));
+                *first = text;
+            }
+    if (wrong && first) *first += " (" + std::to_string(wrong) + " wrong)";
     return wrong;
 }
 

@@ -1,0 +1,174 @@
+// The magnifier on a Wayland desktop (scripts/with-wayland): its picture comes through the
+// screen-cast portal, checked against a known background that X clients cannot read, and
+// without a portal it says so once and runs on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/ClipboardReader.h"
+#include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
+#include "tests/support/ScreenModel.h"
+#include "tests/support/WaylandDesktop.h"
+#include "tests/support/XSession.h"
+
+using testx::Area;
+using testx::Geometry;
+using testx::Image;
+using testx::MagnifierSession;
+
+namespace {
+
+constexpr unsigned kCopy = 32775;
+
+class WaylandCaptureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x_ = std::make_unique<testx::XSession>();
+        desktop_ = std::make_unique<testx::WaylandDesktop>();
+        desktop_->showPatternBackground();
+    }
+    static void TearDownTestSuite() {
+        desktop_.reset();
+        x_.reset();
+    }
+    // The cursor is part of every frame: keep it in a corner no test looks at.
+    void SetUp() override { desktop_->movePointer(1279, 1023); }
+
+    static testx::XSession& X() { return *x_; }
+    static testx::WaylandDesktop& Desktop() { return *desktop_; }
+
+private:
+    static inline std::unique_ptr<testx::XSession> x_;
+    static inline std::unique_ptr<testx::WaylandDesktop> desktop_;
+};
+
+std::string Settings(int factor) {
+    return "[Settings]\nMagnify=" + std::to_string(factor) + "\nCenterZoom=1\nGrid=0\n";
+}
+
+// The client-sized area centred on (x, y), as the program captures it (away from the edges).
+Area CaptureAround(MagnifierSession& m, int x, int y) {
+    Geometry c = m.clientGeometry();
+    return {x - c.width / 2, y - c.height / 2, c.width, c.height};
+}
+
+// Out of the way of the captures at the screen's centre, which a new window covers.
+void StartInTheCorner(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m) {
+    m.start();
+    desktop.moveWindow(m.top(), 0, 0);
+    if (!x.waitUntil([&] {
+            Geometry g = x.geometry(m.top());
+            return g.x == 0 && g.y == 0;
+        }))
+        throw std::runtime_error("the window did not move to the corner");
+}
+
+Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
+    Geometry c = m.clientGeometry();
+    return desktop.area(c.x, c.y, c.width, c.height);
+}
+
+// F5 until the picture is as expected: the desktop's frames of the move may still be coming.
+bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
+                  const testx::Expectation& expected, std::string* first) {
+    return m.waitFor([&] {
+        x.keyTap("F5");
+        return m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
+    });
+}
+
+testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.width, a.height, 0); }
+
+// The screen outside the window, as the tests' own stream shows it, against the background.
+bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
+    Image shown = desktop.screen(std::chrono::milliseconds(300));
+    Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
+    int bad = testx::CountMismatches(shown, [&](int x, int y) {
+        return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
+    }, first);
+    return bad == 0;
+}
+
+int Lines(const std::string& text) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += !line.empty();
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WaylandCaptureTest, PictureIsTheBackgroundPixelForPixelAtEachFactor) {
+    for (int factor : {1, 4, 16}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        MagnifierSession m(X(), Settings(factor));
+        StartInTheCorner(X(), Desktop(), m);
+        Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+        std::string first;
+        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(capture, factor, true, false), &first)) << first;
+        EXPECT_EQ(m.process().stderrText(), "");
+    }
+}
+
+TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerAndLeavesNoMark) {
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    Geometry client = m.clientGeometry();
+    Desktop().movePointer(client.x + client.width / 2, client.y + client.height / 2);
+    Desktop().press();
+    ASSERT_TRUE(m.sync());
+    // Over the background, a Wayland surface: X learns of these moves only through the grab.
+    const testx::Point path[] = {{client.x + client.width + 40, client.y + 60}, {700, 300}, {600, 500}};
+    for (testx::Point p : path) Desktop().movePointer(p.x, p.y);
+    Area capture = CaptureAround(m, 600, 500);
+    // The compositor draws its cursor into the frames; its 24 x 24 image at the pointer is spared.
+    Area cursor{600 - capture.x - 1, 500 - capture.y - 1, 26, 26};
+    std::string first;
+    EXPECT_TRUE(m.waitFor([&] {
+        Image shown = ShownClient(Desktop(), m);
+        return testx::CountMismatches(shown, [&](int x, int y) {
+            return cursor.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(capture.x + x, capture.y + y);
+        }, &first) == 0;
+    })) << first;
+    Desktop().release();
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first); })) << first;
+}
+
+TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
+    MagnifierSession m(X(), Settings(4));
+    StartInTheCorner(X(), Desktop(), m);
+    Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+    std::string first;
+    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(capture, 4, true, false), &first)) << first;
+    std::size_t before = m.messages(kWmCommand).size();
+    X().keyTap("e", {"Alt_L"});
+    X().keyTap("c");
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmCommand).size() > before; }) && m.sync());
+    std::optional<std::string> png = testx::ReadClipboard("image/png");
+    ASSERT_TRUE(png);
+    std::optional<Image> copied = testx::DecodeImage(*png);
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->width, capture.width);
+    ASSERT_EQ(copied->height, capture.height);
+    EXPECT_EQ(testx::CountMismatches(*copied, PatternAt(capture), &first), 0) << first;
+}
+
+TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
+    MagnifierSession m(X(), Settings(2));
+    // No session bus at all: no portal can answer.
+    m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    m.start();
+    ASSERT_TRUE(m.sync());
+    std::string err = m.process().stderrText();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("Wayland"), std::string::npos) << err;
+    EXPECT_TRUE(m.process().running());
+}
