@@ -75,12 +75,18 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
     return desktop.area(c.x, c.y, c.width, c.height);
 }
 
-// F5 until the picture is as expected: the desktop's frames of the move may still be coming.
+// The stream's frames come only when the compositor repaints, so the program's latest frame
+// can be older than the screen: each refresh paints, which brings the next frame. And a paint
+// reaches the screen a moment after the program has handled the key, so the picture counts
+// as shown only when two refreshes in a row give it.
 bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
                   const testx::Expectation& expected, std::string* first) {
+    int inARow = 0;
     return m.waitFor([&] {
         x.keyTap("F5");
-        return m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
+        bool right = m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
+        inARow = right ? inARow + 1 : 0;
+        return inARow == 2;
     });
 }
 
@@ -88,7 +94,7 @@ testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.wi
 
 // The screen outside the window, as the tests' own stream shows it, against the background.
 bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
-    Image shown = desktop.screen(std::chrono::milliseconds(300));
+    Image shown = desktop.screen();
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
     int bad = testx::CountMismatches(shown, [&](int x, int y) {
         return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
@@ -121,21 +127,36 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerAndLeavesNoMark)
     MagnifierSession m(X(), Settings(1));
     StartInTheCorner(X(), Desktop(), m);
     Geometry client = m.clientGeometry();
-    Desktop().movePointer(client.x + client.width / 2, client.y + client.height / 2);
+    // The compositor moves the window's surface only once the client has answered, so the
+    // pointer may first land on the background: nudge it until the window sees it.
+    int nudge = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+        return m.sync() && !m.messages(kWmMouseMove).empty();
+    }));
     Desktop().press();
     ASSERT_TRUE(m.sync());
     // Over the background, a Wayland surface: X learns of these moves only through the grab.
     const testx::Point path[] = {{client.x + client.width + 40, client.y + 60}, {700, 300}, {600, 500}};
     for (testx::Point p : path) Desktop().movePointer(p.x, p.y);
     Area capture = CaptureAround(m, 600, 500);
-    // The compositor draws its cursor into the frames; its 24 x 24 image at the pointer is spared.
-    Area cursor{600 - capture.x - 1, 500 - capture.y - 1, 26, 26};
+    // The compositor may draw its cursor into the frames: its 24 x 24 image, with a shadow and a
+    // hot spot a few pixels in, is spared.
+    Area cursor{600 - capture.x - 4, 500 - capture.y - 4, 32, 32};
     std::string first;
+    // A hand on the mouse never stops quite still; each step paints, which brings a newer frame
+    // (see RefreshUntil).
+    int inARow = 0;
     EXPECT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(601, 500);
+        Desktop().movePointer(600, 500);
+        if (!m.sync()) return false;
         Image shown = ShownClient(Desktop(), m);
-        return testx::CountMismatches(shown, [&](int x, int y) {
+        bool right = testx::CountMismatches(shown, [&](int x, int y) {
             return cursor.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(capture.x + x, capture.y + y);
         }, &first) == 0;
+        inARow = right ? inARow + 1 : 0;
+        return inARow == 2;
     })) << first;
     Desktop().release();
     ASSERT_TRUE(m.sync());

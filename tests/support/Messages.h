@@ -8,4 +8,5 @@ constexpr unsigned kWmSysCommand = 0x0112;
 constexpr unsigned kWmTimer = 0x0113;
 constexpr unsigned kWmHScroll = 0x0114;
 constexpr unsigned kWmInitMenu = 0x0116;
+constexpr unsigned kWmMouseMove = 0x0200;
 constexpr unsigned kWmCaptureChanged = 0x0215;

@@ -1,18 +1,20 @@
 // The headless Wayland desktop of scripts/with-wayland as a user and a second program see it:
-// its background picture, its seat's pointer driven through the compositor, and the screen
-// read back through a screen-cast stream of our own.
+// its background picture, its windows placed by the compositor, its seat's pointer, and the
+// screen as the compositor shows it.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "tests/support/Image.h"
+#include "tests/support/VirtualPointer.h"
 
 namespace testx {
 
 class WaylandDesktop {
 public:
+    static constexpr int kWidth = 1280, kHeight = 1024;  // the bed's one output
+
     // Throws std::runtime_error when not inside the Wayland bed.
     WaylandDesktop();
     ~WaylandDesktop();
@@ -27,23 +29,21 @@ public:
     // ignores the position they ask for.
     void moveWindow(unsigned long window, int x, int y);
 
-    // The seat's pointer; over Wayland surfaces X does not see these moves.
+    // The seat's pointer, through the compositor's input path; over Wayland surfaces X does
+    // not see these moves unless a button went down over an X window.
     void movePointer(int x, int y);
     void press();
     void release();
 
-    // The whole screen as the compositor shows it, from a frame newer than any seen before.
-    Image screen(std::chrono::milliseconds deadline = std::chrono::seconds(10));
-    // A part of what the screen shows: X cannot read the screen here, so tests look at the
-    // magnifier's window this way too. Waits briefly for a newer frame, not for a change.
+    // What the screen shows now, without the pointer: X cannot read the screen here, so tests
+    // look at the magnifier's window this way too. A screen-cast stream would not do: on this
+    // compositor a stream's frame waits for the next repaint, so the last change can stay
+    // unsent for as long as nothing else moves.
     Image area(int x, int y, int width, int height);
-    // The latest frame, waiting only for the first.
-    Image latestScreen();
-
-    struct Cast;
+    Image screen() { return area(0, 0, kWidth, kHeight); }
 
 private:
-    std::unique_ptr<Cast> cast_;
+    std::unique_ptr<VirtualPointer> pointer_;
     std::string dir_;
 };
 

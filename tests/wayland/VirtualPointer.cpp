@@ -1,11 +1,16 @@
-// Gives a headless compositor's seat a pointer device, so that the compositor's own cursor
-// commands (`swaymsg seat - cursor ...`) reach clients. Prints "ready" once the device
-// exists, then holds it until stdin closes or a signal ends the process.
+// Gives a headless compositor's seat a pointer device and drives it, so that input takes the
+// compositor's own path (a held button keeps the surface under it, as a hand's drag does).
+// Prints "ready" once the device exists, then reads one command a line from stdin:
+//   move X Y     the pointer to (X, Y) of a W x H desktop given as the arguments
+//   press        the left button down
+//   release      the left button up
+// and prints "ok" once the compositor has seen it. Holds the device until stdin closes.
 #include "virtual-pointer-v1-client.h"
 
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -33,7 +38,30 @@ struct DisplayCloser {
 
 }  // namespace
 
-int main() {
+// Fake event times: only their order matters to the compositor.
+uint32_t Now() {
+  static uint32_t t = 0;
+  return ++t;
+}
+
+bool Run(wl_display* display, zwlr_virtual_pointer_v1* pointer, const char* line, uint32_t w, uint32_t h) {
+  constexpr uint32_t kLeftButton = 0x110;  // BTN_LEFT
+  unsigned x = 0, y = 0;
+  if (std::sscanf(line, "move %u %u", &x, &y) == 2)
+    zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), x, y, w, h);
+  else if (std::strncmp(line, "press", 5) == 0)
+    zwlr_virtual_pointer_v1_button(pointer, Now(), kLeftButton, 1);
+  else if (std::strncmp(line, "release", 7) == 0)
+    zwlr_virtual_pointer_v1_button(pointer, Now(), kLeftButton, 0);
+  else
+    return false;
+  zwlr_virtual_pointer_v1_frame(pointer);
+  return wl_display_roundtrip(display) >= 0;
+}
+
+int main(int argc, char** argv) {
+  uint32_t width = argc > 2 ? std::strtoul(argv[1], nullptr, 10) : 1280;
+  uint32_t height = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
   std::unique_ptr<wl_display, DisplayCloser> display(wl_display_connect(nullptr));
   if (!display) {
     std::fprintf(stderr, "virtual-pointer: no Wayland display\n");
@@ -53,9 +81,14 @@ int main() {
   if (!pointer || wl_display_get_error(display.get()) != 0) return 1;
   std::printf("ready\n");
   std::fflush(stdout);
-  // The device lives as long as the connection: wait for stdin to close.
-  int c;
-  while ((c = std::getchar()) != EOF) {
+  char line[128];
+  while (std::fgets(line, sizeof line, stdin)) {
+    if (!Run(display.get(), pointer, line, width, height)) {
+      std::fprintf(stderr, "virtual-pointer: cannot do %s", line);
+      return 1;
+    }
+    std::printf("ok\n");
+    std::fflush(stdout);
   }
   return 0;
 }
