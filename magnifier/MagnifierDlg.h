@@ -2,7 +2,7 @@
 // point, enlarged by the factor its scroll bar sets.
 #pragma once
 
-#include "magnifier/MagnifierSettings.h"
+#include "settings/MagnifierSettings.h"
 #include "platform/Dialog.h"
 #include "platform/Icon.h"
 

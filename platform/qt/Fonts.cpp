@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/x11/GdiObjects.h"
+#include "platform/seam/GdiObjects.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
-#include "platform/x11/GdiObjects.h"
+#include "platform/seam/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
