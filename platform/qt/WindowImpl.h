@@ -70,11 +70,6 @@ struct WindowImpl {
 
 namespace windowimpl {
 
-WindowImpl* Desktop();
-// The native X window of the client area, or 0 when there is none.
-unsigned long ClientXWindow(const WindowImpl* w);
-// Whether drawing into the client area would reach the screen now.
-bool ClientDrawable(const WindowImpl* w);
 bool Iconic(const WindowImpl* w);
 void ClientSize(const WindowImpl* w, int* width, int* height);
 
