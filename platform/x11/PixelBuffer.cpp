@@ -100,7 +100,7 @@ std::size_t BytesOf(int width, int height) {
 }  // namespace
 
 PixelBufferOwner Acquire(int width, int height) {
-    PixelBufferOwner b(new PixelBuffer{});
+    PixelBufferOwner b(std::make_unique<PixelBuffer>().release());
     if (width <= 0 || height <= 0 || !xconn::Dpy()) return b;
     if (!AttachMemory(b.get(), BytesOf(width, height))) return b;
     b->stale = true;

@@ -3,6 +3,8 @@
 // IncludeInferiors, so that every top-level window is part of it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Gdi.h"
@@ -138,6 +140,10 @@ bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx,
     return *w > 0 && *h > 0;
 }
 
+// Surfaces and bitmaps are handles the program frees; the call that frees one takes it back
+// into an owner first, so every path out of it lets go.
+HDC Handed(std::unique_ptr<DeviceContext> dc) { return dc.release(); }
+
 }  // namespace
 
 WindowImpl* GetDesktopWindow() { return nativewindow::Desktop(); }
@@ -145,47 +151,49 @@ WindowImpl* GetDesktopWindow() { return nativewindow::Desktop(); }
 HDC GetDC(WindowImpl* window) {
     if (!xconn::Dpy()) return nullptr;
     switch (nativewindow::KindOf(window)) {
-        case nativewindow::Kind::Desktop: return new DeviceContext{DcKind::Desktop};
-        case nativewindow::Kind::Control: return new DeviceContext{DcKind::Control, window};
+        case nativewindow::Kind::Desktop: return Handed(std::make_unique<DeviceContext>(DcKind::Desktop));
+        case nativewindow::Kind::Control: return Handed(std::make_unique<DeviceContext>(DcKind::Control, window));
         case nativewindow::Kind::Window: break;
     }
-    return new DeviceContext{DcKind::Window, window};
+    return Handed(std::make_unique<DeviceContext>(DcKind::Window, window));
 }
 
 int ReleaseDC(WindowImpl*, HDC dc) {
     if (!dc) return 0;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
-    delete dc;
     return 1;
 }
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Display};
-    MakeDisplayGcs(dc);
-    return dc;
+    auto dc = std::make_unique<DeviceContext>(DcKind::Display);
+    MakeDisplayGcs(dc.get());
+    return Handed(std::move(dc));
 }
 
 HDC CreateCompatibleDC(HDC) {
     if (!xconn::Dpy()) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Memory};
+    auto dc = std::make_unique<DeviceContext>(DcKind::Memory);
     dc->selected = &g_stockBitmap;
-    return dc;
+    return Handed(std::move(dc));
 }
 
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
     dc->pens.reset();
     if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
-    delete dc;
     return TRUE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!dc) return nullptr;
-    return new GdiObject{pixelpool::Acquire(std::max(0, width), std::max(0, height))};
+    auto bitmap = std::make_unique<GdiObject>();
+    bitmap->buffer = pixelpool::Acquire(std::max(0, width), std::max(0, height));
+    return bitmap.release();
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -201,7 +209,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     if (!object || object->stock || object->selectedInto || object->fontUsers > 0) return FALSE;
-    delete object;
+    std::unique_ptr<GdiObject> owned(object);
     return TRUE;
 }
 

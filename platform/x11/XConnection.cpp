@@ -31,11 +31,6 @@ bool Open() {
     return true;
 }
 
-void Close() {
-    if (g_dpy) XCloseDisplay(g_dpy);
-    g_dpy = nullptr;
-}
-
 Display* Dpy() { return g_dpy; }
 Window Root() { return DefaultRootWindow(g_dpy); }
 int ScreenWidth() { return DisplayWidth(g_dpy, DefaultScreen(g_dpy)); }
@@ -44,11 +39,6 @@ Visual* RootVisual() { return DefaultVisual(g_dpy, DefaultScreen(g_dpy)); }
 int RootDepth() { return DefaultDepth(g_dpy, DefaultScreen(g_dpy)); }
 bool HasShm() { return g_shm; }
 void DisableShm() { g_shm = false; }
-
-bool IsDirect32() {
-    Visual* v = RootVisual();
-    return RootDepth() == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
-}
 
 unsigned long ErrorCount() { return g_errors; }
 
