@@ -28,7 +28,7 @@ protected:
     void OnCancel() override;
 
     void OnPaint();
-    HCURSOR OnQueryDragIcon();
+    HICON OnQueryDragIcon();
     void OnClose();
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);

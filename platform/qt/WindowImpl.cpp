@@ -23,8 +23,6 @@ WindowImpl::~WindowImpl() = default;
 namespace windowimpl {
 namespace {
 
-constexpr int kClientEdge = 2;
-
 // Dialog units scale with the dialog's font, so a template laid out for one font still fits
 // its texts in another: a quarter of the average letter width, an eighth of the line height.
 void MeasureBaseUnits(WindowImpl* w, const QFont& font) {

@@ -70,6 +70,9 @@ struct WindowImpl {
 
 namespace windowimpl {
 
+// The width of the sunken edge around a client area with WS_EX_CLIENTEDGE.
+constexpr int kClientEdge = 2;
+
 bool Iconic(const WindowImpl* w);
 void ClientSize(const WindowImpl* w, int* width, int* height);
 
