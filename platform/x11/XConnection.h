@@ -22,7 +22,8 @@ int RootDepth();
 bool HasShm();
 void DisableShm();
 
-// X errors are recorded and the program carries on; returns the count so far.
+// X errors are recorded, each written to the trace, and the program carries on; returns the
+// count so far.
 unsigned long ErrorCount();
 
 }  // namespace xconn
