@@ -22,7 +22,6 @@ public:
     // Text values, for state kept beside the settings in a section of its own.
     std::optional<std::string> ReadText(std::string_view section, std::string_view key) const;
     bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
-    const std::string& Path() const { return m_path; }
 
 private:
     void Open() const;

@@ -1,4 +1,4 @@
-#include "platform/portal/PortalCapture.h"
+#include "platform/seam/ScreenCast.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "platform/portal/PortalScreenSource.h"
 #include "platform/portal/ScreenCastPortal.h"
 
-namespace portalcapture {
+namespace screencast {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool Start(const std::string& profilePath, std::string* why) {
     return true;
 }
 
-}  // namespace portalcapture
+}  // namespace screencast

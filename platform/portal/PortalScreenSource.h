@@ -1,10 +1,12 @@
 // The portal stream's latest frame as the screen: stream pixels map to screen coordinates
 // by the stream's position on the desktop (one monitor, scale 1).
+// This folder may use Qt Core and Qt D-Bus (the portal speaks D-Bus, and the stream runs from
+// Qt's event loop) and libpipewire; never Qt Widgets or Gui, never X11, no other backend.
 #pragma once
 
 #include <memory>
 
-#include "platform/ScreenSource.h"
+#include "platform/seam/ScreenSource.h"
 #include "platform/portal/PipeWireStream.h"
 
 namespace portal {

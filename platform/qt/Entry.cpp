@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ScreenSource.h"
 #include "platform/WinApp.h"
-#include "platform/portal/PortalCapture.h"
 #include "platform/qt/QtSetup.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
+#include "platform/seam/ScreenCast.h"
+#include "platform/seam/ScreenSource.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void StartScreenCastOnWayland() {
     if (!WaylandSession()) return;
     screensource::SetStarter([](const std::string& profilePath) {
         std::string why;
-        if (portalcapture::Start(profilePath, &why)) return;
+        if (screencast::Start(profilePath, &why)) return;
         std::fprintf(stderr,
                      "orbisk: this is a Wayland session and the screen cast is not available (%s); through "
                      "XWayland the magnifier sees only X windows, not the other programs' pixels\n",
@@ -37,7 +36,7 @@ void StartScreenCastOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!xconn::Open()) {
+    if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
@@ -52,6 +51,6 @@ int main(int argc, char** argv) {
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
     screensource::Reset();
-    pixelpool::Drain();
+    display::Shutdown();
     return status;
 }

@@ -1,4 +1,4 @@
-#include "platform/ScreenSource.h"
+#include "platform/seam/ScreenSource.h"
 
 namespace {
 
