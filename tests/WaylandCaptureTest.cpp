@@ -102,6 +102,18 @@ bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& wind
     return bad == 0;
 }
 
+// The lines of one [section] of an INI text.
+std::string Section(const std::string& ini, const std::string& name) {
+    std::istringstream in(ini);
+    std::string out;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') inside = line == "[" + name + "]";
+        else if (inside) out += line + "\n";
+    }
+    return out;
+}
+
 int Lines(const std::string& text) {
     std::istringstream in(text);
     int n = 0;
@@ -180,6 +192,25 @@ TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
     ASSERT_EQ(copied->width, capture.width);
     ASSERT_EQ(copied->height, capture.height);
     EXPECT_EQ(testx::CountMismatches(*copied, PatternAt(capture), &first), 0) << first;
+}
+
+// The portal keeps the user's choice under a token, kept beside the settings and never among
+// them; the next start passes it, and the portal, recognising it, hands the same one back (an
+// unknown token would get a new one).
+TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
+    std::string ini = Settings(2), token;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        MagnifierSession m(X(), ini);
+        m.start();  // the screen cast has started before the window is made
+        ini = m.readIni();
+        std::string kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
+        EXPECT_NE(kept, "") << ini;
+        if (run > 0) EXPECT_EQ(kept, token);
+        EXPECT_EQ(testx::IniValue(Section(ini, "Settings"), "RestoreToken"), "") << ini;
+        EXPECT_EQ(m.process().stderrText(), "");
+        token = kept;
+    }
 }
 
 TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
