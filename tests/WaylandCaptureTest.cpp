@@ -16,6 +16,7 @@
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WaylandDesktop.h"
+#include "tests/support/WindowProbes.h"
 #include "tests/support/XSession.h"
 
 using testx::Area;
@@ -173,6 +174,36 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerAndLeavesNoMark)
     Desktop().release();
     ASSERT_TRUE(m.sync());
     EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first); })) << first;
+}
+
+// Auto update asks X where the pointer is: right over X windows; over the desktop's own
+// surfaces XWayland hears nothing, so the picture stays where the pointer left the last X
+// window (this portal backend offers no cursor metadata to do better).
+TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsOnly) {
+    MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
+    StartInTheCorner(X(), Desktop(), m);
+    testx::FocusWindow other(0, 0, 400, 300);
+    Desktop().moveWindow(other.id(), 600, 400);
+    ASSERT_TRUE(X().waitUntil([&] {
+        Geometry g = X().geometry(other.id());
+        return g.x == 600 && g.y == 400;
+    }));
+    auto lastGrab = [&] {
+        std::vector<Area> grabs = m.grabs();
+        return grabs.empty() ? Area{} : grabs.back();
+    };
+    for (testx::Point p : {testx::Point{700, 500}, testx::Point{900, 600}}) {
+        SCOPED_TRACE("over the X window at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        // Again each round: the compositor may not have placed the window under the first one.
+        EXPECT_TRUE(m.waitFor([&] {
+            Desktop().movePointer(p.x, p.y);
+            return m.sync() && lastGrab() == CaptureAround(m, p.x, p.y);
+        }));
+    }
+    Desktop().movePointer(300, 800);
+    std::size_t before = m.grabs().size();
+    ASSERT_TRUE(m.waitFor([&] { return m.grabs().size() >= before + 5; }));
+    EXPECT_EQ(lastGrab(), CaptureAround(m, 900, 600));
 }
 
 TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
