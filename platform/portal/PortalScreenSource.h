@@ -18,6 +18,7 @@ public:
 
     bool Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) override;
     bool CursorPos(int* x, int* y) override;
+    unsigned Frames() const override { return m_stream->Latest().serial; }
 
 private:
     std::unique_ptr<PipeWireStream> m_stream;

@@ -17,6 +17,8 @@ public:
                       int sy) = 0;
     // The pointer in screen coordinates, where the source knows it.
     virtual bool CursorPos(int* x, int* y) = 0;
+    // The frames received so far, for measuring how far the picture lags the screen.
+    virtual unsigned Frames() const = 0;
 };
 
 namespace screensource {
