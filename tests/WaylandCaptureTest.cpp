@@ -1,16 +1,18 @@
-// The magnifier on a Wayland desktop (scripts/with-wayland): its picture comes through the
-// screen-cast portal, checked against a known background that X clients cannot read, and
-// without a portal it says so once and runs on.
+// The magnifier on a Wayland desktop (scripts/with-xvfb --wayland): its picture comes through
+// the screen-cast portal, checked against a known background that X clients cannot read; the
+// monitor chosen is kept; auto update follows what X knows of the pointer; and without a portal
+// it says so once and runs on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "res/resource.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
@@ -26,7 +28,7 @@ using testx::MagnifierSession;
 
 namespace {
 
-constexpr unsigned kCopy = 32775;
+constexpr unsigned kCopy = ID_EDIT_COPY_TO_CLIPBOARD;
 
 class WaylandCaptureTest : public ::testing::Test {
 protected:
@@ -39,7 +41,7 @@ protected:
         desktop_.reset();
         x_.reset();
     }
-    // The cursor is part of every frame: keep it in a corner no test looks at.
+    // The compositor draws the cursor into the frames: keep it in a corner no test looks at.
     void SetUp() override { desktop_->movePointer(1279, 1023); }
 
     static testx::XSession& X() { return *x_; }
@@ -93,7 +95,7 @@ bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierS
 
 testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.width, a.height, 0); }
 
-// The screen outside the window, as the tests' own stream shows it, against the background.
+// The screen outside the window, as the compositor shows it, against the background.
 bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
     Image shown = desktop.screen();
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
@@ -212,10 +214,14 @@ TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
     Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
     std::string first;
     ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(capture, 4, true, false), &first)) << first;
-    std::size_t before = m.messages(kWmCommand).size();
     X().keyTap("e", {"Alt_L"});
     X().keyTap("c");
-    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmCommand).size() > before; }) && m.sync());
+    // The menu's Copy, as the program numbers it.
+    std::string copy = " " + std::to_string(kCopy) + " ";
+    ASSERT_TRUE(m.waitFor([&] {
+        std::vector<std::string> commands = m.messages(kWmCommand);
+        return std::any_of(commands.begin(), commands.end(), [&](const std::string& l) { return l.find(copy) != std::string::npos; });
+    }) && m.sync());
     std::optional<std::string> png = testx::ReadClipboard("image/png");
     ASSERT_TRUE(png);
     std::optional<Image> copied = testx::DecodeImage(*png);
