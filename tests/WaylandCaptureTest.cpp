@@ -243,7 +243,9 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
         ini = m.readIni();
         std::string kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
         EXPECT_NE(kept, "") << ini;
-        if (run > 0) EXPECT_EQ(kept, token);
+        if (run > 0) {
+            EXPECT_EQ(kept, token);
+        }
         EXPECT_EQ(testx::IniValue(Section(ini, "Settings"), "RestoreToken"), "") << ini;
         EXPECT_EQ(m.process().stderrText(), "");
         token = kept;
