@@ -18,6 +18,13 @@ struct Segment {
 
 constexpr std::size_t kMaxPooled = 4;
 std::vector<Segment> g_free;
+std::size_t g_lastRequest = 0;
+
+// A segment this much larger than what is asked for now is memory the window no longer needs:
+// after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
+bool MuchLarger(std::size_t capacity, std::size_t needed) {
+    return capacity > 2 * needed + (std::size_t{1} << 22);
+}
 
 Segment NewSegment(std::size_t bytes) {
     auto* info = new XShmSegmentInfo{};
@@ -53,7 +60,17 @@ void FreeSegment(Segment s) {
     delete s.info;
 }
 
+void FreeMuchLarger(std::size_t needed) {
+    std::erase_if(g_free, [needed](const Segment& s) {
+        if (!MuchLarger(s.capacity, needed)) return false;
+        FreeSegment(s);
+        return true;
+    });
+}
+
 Segment TakeSegment(std::size_t bytes) {
+    g_lastRequest = bytes;
+    FreeMuchLarger(bytes);
     auto best = g_free.end();
     for (auto it = g_free.begin(); it != g_free.end(); ++it)
         if (it->capacity >= bytes && (best == g_free.end() || it->capacity < best->capacity)) best = it;
@@ -64,6 +81,10 @@ Segment TakeSegment(std::size_t bytes) {
 }
 
 void ReturnSegment(Segment s) {
+    if (MuchLarger(s.capacity, g_lastRequest)) {
+        FreeSegment(s);
+        return;
+    }
     g_free.push_back(s);
     if (g_free.size() <= kMaxPooled) return;
     auto smallest = std::min_element(g_free.begin(), g_free.end(),
