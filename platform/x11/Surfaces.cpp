@@ -4,8 +4,10 @@
 #include "platform/qt/WindowImpl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/FrameRepair.h"
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
@@ -240,6 +242,7 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
                            static_cast<unsigned short>(h - 2)};
     }
     XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
+    for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
 }
 
@@ -285,7 +288,11 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+        if (dc->rop2 == R2_NOT) {
+            XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+            framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1,
+                              std::abs(y - from.y) + 1);
+        }
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
