@@ -94,7 +94,9 @@ void CMagnifierDlg::OnPaint() {
 
 HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
 
+// A close in the middle of a drag ends the drag first, so its frame leaves the screen.
 void CMagnifierDlg::OnClose() {
+    if (m_bTracking) EndTracking();
     SaveSettings();
     EndDialog(IDOK);
 }

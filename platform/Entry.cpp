@@ -8,6 +8,7 @@
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
+    termsignals::Install();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");

@@ -7,9 +7,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -462,6 +466,58 @@ void XSession::resizeClient(unsigned long w, int width, int height) {
 void XSession::moveWindow(unsigned long w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     XSync(display_, False);
+}
+
+void XSession::unmapWindow(unsigned long w) {
+    XUnmapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::mapWindow(unsigned long w) {
+    XMapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::destroyWindow(unsigned long w) {
+    XDestroyWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::switchDesktop(int desktop) {
+    sendToRoot(root_, "_NET_CURRENT_DESKTOP", {desktop, CurrentTime});
+    XSync(display_, False);
+}
+
+bool XSession::replaceWindowManager() {
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    if (check.empty() || !windowManagerRunning()) return false;
+    auto pid = longProperty(check.front(), "_NET_WM_PID", "CARDINAL");
+    if (pid.empty()) pid = longProperty(root_, "_OPENBOX_PID", "CARDINAL");  // openbox says it only there
+    if (pid.empty()) return false;
+    std::ifstream in("/proc/" + std::to_string(pid.front()) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');)
+        if (arg != "--replace") args.push_back(arg);
+    if (args.empty()) return false;
+    args.insert(args.begin() + 1, "--replace");
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // Its own session, so that it outlives the test as the old one would have.
+        setsid();
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return waitUntil([&] {
+        auto now = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+        return !now.empty() && now.front() != check.front() && windowManagerRunning();
+    });
 }
 
 CursorImage XSession::cursorImage() {

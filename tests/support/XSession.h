@@ -82,6 +82,16 @@ public:
     void restore(unsigned long w);
     void resizeClient(unsigned long w, int width, int height);
     void moveWindow(unsigned long w, int x, int y);
+    // As another client would: no window manager is asked.
+    void unmapWindow(unsigned long w);
+    void mapWindow(unsigned long w);
+    void destroyWindow(unsigned long w);
+    // As a pager does; the window manager unmaps the windows of the desktop left.
+    void switchDesktop(int desktop);
+    // Starts the running window manager again with --replace and its own arguments; the old one
+    // hands over and exits. False when there is none to replace, it names no process, or the new
+    // one does not come up.
+    bool replaceWindowManager();
 
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none
