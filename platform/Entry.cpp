@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
                      name ? name : "");
         return 1;
     }
+    // A window that cannot show the screen would only pretend to magnify.
+    if (const char* why = xconn::WhyUnsupported(); *why) {
+        std::fprintf(stderr, "orbisk: cannot show this screen: %s (depth %d)\n", why, xconn::RootDepth());
+        return 1;
+    }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     termsignals::Install();

@@ -122,9 +122,10 @@ PixelBuffer* Acquire(int width, int height) {
     std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     if (!AttachMemory(b, bytes)) return b;
     b->stale = true;
-    b->image = ImageOver(reinterpret_cast<char*>(b->pixels), b->segment, width, height);
-    if (!b->image || b->image->bytes_per_line != width * 4 || b->image->bits_per_pixel != 32) {
-        // Only the 32-bit layout is drawn into; a stranger visual keeps a plain buffer.
+    // Only a screen whose pixels are the buffer's own reads and paints straight from it; any
+    // other keeps a plain buffer and converts on the way.
+    if (xconn::IsDirect32()) b->image = ImageOver(reinterpret_cast<char*>(b->pixels), b->segment, width, height);
+    if (b->image && (b->image->bytes_per_line != width * 4 || b->image->bits_per_pixel != 32)) {
         if (b->image) {
             b->image->data = nullptr;
             b->image->obdata = nullptr;

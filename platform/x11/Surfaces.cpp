@@ -12,6 +12,7 @@
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
 #include "platform/x11/GdiObjects.h"
+#include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
@@ -91,26 +92,30 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
     int x1 = std::min(sx + w, xconn::ScreenWidth()), y1 = std::min(sy + h, xconn::ScreenHeight());
     if (x0 >= x1 || y0 >= y1) return;
+    std::uint32_t* corner = dst->pixels + static_cast<std::ptrdiff_t>(dy + (y0 - sy)) * dst->width + dx + (x0 - sx);
+    if (!xconn::IsDirect32()) {
+        nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width);
+        return;
+    }
     XImage* img = XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
                             static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (!img) return;
-    if (img->bits_per_pixel == 32) {
-        for (int row = 0; row < y1 - y0; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
-            CopyPixels(out, dx + (x0 - sx), dy + (y0 - sy) + row, PixelSurface{line, x1 - x0, 1},
-                       PixelRect{0, 0, x1 - x0, 1});
-        }
+    for (int row = 0; row < y1 - y0; ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
+        std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
     }
     XDestroyImage(img);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
-    if (!windowimpl::ClientDrawable(dst->window) || !src->image) return;
+    if (!windowimpl::ClientDrawable(dst->window)) return;
     Window win = windowimpl::ClientXWindow(dst->window);
     if (!win) return;
     Display* dpy = xconn::Dpy();
     GC gc = XCreateGC(dpy, win, 0, nullptr);
-    if (src->segment && xconn::HasShm())
+    if (!src->image)
+        nativeimage::Put(win, gc, x, y, w, h, src->pixels + static_cast<std::ptrdiff_t>(sy) * src->width + sx, src->width);
+    else if (src->segment && xconn::HasShm())
         XShmPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
     else
         XPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));

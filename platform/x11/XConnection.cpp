@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <bit>
+
 namespace xconn {
 namespace {
 
@@ -45,9 +47,41 @@ int RootDepth() { return DefaultDepth(g_dpy, DefaultScreen(g_dpy)); }
 bool HasShm() { return g_shm; }
 void DisableShm() { g_shm = false; }
 
+const PixelFormat& ScreenFormat() {
+    static const PixelFormat format = [] {
+        Visual* v = RootVisual();
+        return PixelFormat(static_cast<std::uint32_t>(v->red_mask), static_cast<std::uint32_t>(v->green_mask),
+                           static_cast<std::uint32_t>(v->blue_mask));
+    }();
+    return format;
+}
+
+int ScreenBitsPerPixel() {
+    static const int bits = [] {
+        int count = 0;
+        XPixmapFormatValues* formats = XListPixmapFormats(g_dpy, &count);
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == RootDepth()) found = formats[i].bits_per_pixel;
+        if (formats) XFree(formats);
+        return found;
+    }();
+    return bits;
+}
+
 bool IsDirect32() {
-    Visual* v = RootVisual();
-    return RootDepth() == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+    static const bool direct = ScreenFormat().Identity() && ScreenBitsPerPixel() == 32 &&
+                               ImageByteOrder(g_dpy) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    return direct;
+}
+
+const char* WhyUnsupported() {
+    int cls = RootVisual()->c_class;
+    // Colour-mapped screens (8 bits and less) get no painting from the widget toolkit either.
+    if (cls != TrueColor && cls != DirectColor) return "its visual is colour-mapped, not TrueColor or DirectColor";
+    if (!ScreenFormat().Valid()) return "its visual's colour masks are not contiguous channels";
+    if (ScreenBitsPerPixel() != 16 && ScreenBitsPerPixel() != 32) return "its pixels are neither 16 nor 32 bits wide";
+    return "";
 }
 
 unsigned long ErrorCount() { return g_errors; }

@@ -64,14 +64,17 @@ struct Channel {
     explicit Channel(unsigned long m)
         : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
 
+    // Wider channels repeat the colour's top bits below it, so that white fills the channel
+    // and every 8-bit colour reads back as it was put.
     unsigned long pack(unsigned value8) const {
-        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) : value8 >> (8 - bits);
+        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) | value8 >> (16 - bits)
+                                    : value8 >> (8 - bits);
         return (v << shift) & mask;
     }
     std::uint32_t unpack(unsigned long pixel) const {
         unsigned long v = (pixel & mask) >> shift;
-        if (bits == 8)
-            return static_cast<std::uint32_t>(v);
+        if (bits >= 8)
+            return static_cast<std::uint32_t>(v >> (bits - 8));
         unsigned long max = (1ul << bits) - 1;
         return static_cast<std::uint32_t>(v * 255 / max);
     }
@@ -224,7 +227,15 @@ void XSession::paintRootPattern() {
     XSync(display_, False);
 }
 
-Image XSession::grabRoot(int x, int y, int w, int h) {
+Image XSession::grabRoot(int x, int y, int w, int h) { return grab(x, y, w, h, false); }
+
+unsigned long XSession::nativePixel(std::uint32_t rgb) const {
+    return Channels(DefaultVisual(display_, screen_)).pack(rgb);
+}
+
+Image XSession::grabRootNative(int x, int y, int w, int h) { return grab(x, y, w, h, true); }
+
+Image XSession::grab(int x, int y, int w, int h, bool native) {
     Image result{std::max(w, 0), std::max(h, 0), {}};
     result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
 
@@ -242,7 +253,8 @@ Image XSession::grabRoot(int x, int y, int w, int h) {
     for (long row = top; row < bottom; ++row)
         for (long col = left; col < right; ++col)
             result.pixels[(row - y) * result.width + (col - x)] =
-                channels.unpack(readPixel(image.get(), direct, col - left, row - top));
+                native ? static_cast<std::uint32_t>(readPixel(image.get(), direct, col - left, row - top))
+                       : channels.unpack(readPixel(image.get(), direct, col - left, row - top));
     return result;
 }
 

@@ -57,6 +57,10 @@ public:
 
     // The part off the screen comes back as 0.
     Image grabRoot(int x, int y, int w, int h);
+    // The screen's own pixel values, as its visual stores them.
+    Image grabRootNative(int x, int y, int w, int h);
+    // The screen's own pixel for a 0x00RRGGBB colour.
+    unsigned long nativePixel(std::uint32_t rgb) const;
 
     void movePointer(int x, int y);
     void buttonDown(int button = 1);
@@ -109,6 +113,7 @@ public:
     void clearLastError();
 
 private:
+    Image grab(int x, int y, int w, int h, bool native);
     unsigned long atom(const char* name) const;
     std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
     std::string stringProperty(unsigned long w, const char* property);
