@@ -92,7 +92,7 @@ void CMagnifierDlg::OnPaint() {
     PaintZoom();
 }
 
-HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+HICON CMagnifierDlg::OnQueryDragIcon() { return m_hIcon; }
 
 // A close in the middle of a drag ends the drag first, so its frame leaves the screen.
 void CMagnifierDlg::OnClose() {

@@ -15,7 +15,6 @@ namespace xconn {
 
 // Opens the connection once; false when no X display can be reached.
 bool Open();
-void Close();
 Display* Dpy();
 Window Root();
 int ScreenWidth();
@@ -33,7 +32,8 @@ bool IsDirect32();
 // Empty when the screen's visual can be read and painted; otherwise why not, in a few words.
 const char* WhyUnsupported();
 
-// X errors are recorded and the program carries on; returns the count so far.
+// X errors are recorded, each written to the trace, and the program carries on; returns the
+// count so far.
 unsigned long ErrorCount();
 
 }  // namespace xconn

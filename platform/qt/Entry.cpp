@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/qt/TerminationSignals.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ void WarnOnWayland() {
 
 int main(int argc, char** argv) {
     WarnOnWayland();
-    if (!xconn::Open()) {
+    if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
         return 1;
     }
     // A window that cannot show the screen would only pretend to magnify.
-    if (const char* why = xconn::WhyUnsupported(); *why) {
-        std::fprintf(stderr, "orbisk: cannot show this screen: %s (depth %d)\n", why, xconn::RootDepth());
+    if (std::string why = display::WhyUnsupported(); !why.empty()) {
+        std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());
         return 1;
     }
     qtsetup::BeforeApplication();
@@ -45,6 +45,6 @@ int main(int argc, char** argv) {
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
-    pixelpool::Drain();
+    display::Shutdown();
     return status;
 }
