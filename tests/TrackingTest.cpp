@@ -648,6 +648,34 @@ TEST_F(TrackingTest, EndingDuringADragErasesSavesAndExitsZero) {
     }
 }
 
+// A signal that arrives while another loop runs (a dialog's, an open menu's) ends the
+// program all the same, through that loop's closing.
+TEST_F(TrackingTest, ASignalEndsTheProgramFromADialogOrAnOpenMenu) {
+    struct Case {
+        const char* why;
+        const char* popup;
+        const char* item;  // nullptr: the menu stays open
+    };
+    const Case cases[] = {{"the Preferences dialog open", "e", "p"}, {"the File menu open", "f", nullptr}};
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(2, false, false));
+        m.start();
+        std::size_t menus = m.messages(kWmInitMenu).size();
+        X().keyTap(c.popup, {"Alt_L"});
+        ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; })) << c.why;
+        if (c.item) {
+            X().keyTap(c.item);
+            ASSERT_TRUE(m.waitFor([&] { return X().findWindowByName("Orbisk Preferences") != 0; })) << c.why;
+        }
+        ASSERT_TRUE(m.sync());
+        ::kill(m.process().pid(), SIGTERM);
+        std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << c.why << ": still running";
+        EXPECT_EQ(*status, 0) << c.why;
+        EXPECT_EQ(testx::IniValue(m.readIni(), "OnTop"), "1") << c.why << ": settings saved";
+    }
+}
+
 // SIGQUIT is for a user who wants the program gone now, with a core: it keeps its default.
 TEST_F(TrackingTest, SigquitKeepsItsDefault) {
     MagnifierSession m(X(), Ini(2, false, false));

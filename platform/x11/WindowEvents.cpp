@@ -66,6 +66,7 @@ std::vector<Event> Take() {
     while (XPending(dpy) > 0) {
         XEvent e{};
         XNextEvent(dpy, &e);
+        if (xconn::TakeScreenEvent(e)) continue;
         Window about = e.xany.window;
         if (e.type == UnmapNotify) about = e.xunmap.window;
         if (e.type == DestroyNotify) about = e.xdestroywindow.window;

@@ -25,17 +25,13 @@ int RecordError(Display*, XErrorEvent* e) {
 }
 
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
-// the event, which nothing else on this connection reads. Reading never blocks or flushes.
+// the event. Only those events are taken here: the window watch reads the others from the same
+// queue. Reading never blocks or flushes.
 void TakeScreenChanges() {
-    if (!g_dpy) return;
-    while (XEventsQueued(g_dpy, QueuedAfterReading) > 0) {
-        XEvent e;
-        XNextEvent(g_dpy, &e);
-        if (g_randr && e.type == g_randrEventBase + RRScreenChangeNotify) {
-            XRRUpdateConfiguration(&e);
-            trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
-        }
-    }
+    if (!g_dpy || !g_randr) return;
+    XEventsQueued(g_dpy, QueuedAfterReading);
+    XEvent e;
+    while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
 // A lost connection cannot be carried on; leave without a core dump.
@@ -44,6 +40,13 @@ int ConnectionLost(Display*) {
 }
 
 }  // namespace
+
+bool TakeScreenEvent(XEvent& e) {
+    if (!g_randr || e.type != g_randrEventBase + RRScreenChangeNotify) return false;
+    XRRUpdateConfiguration(&e);
+    trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
+    return true;
+}
 
 bool Open() {
     if (g_dpy) return true;

@@ -32,6 +32,9 @@ bool IsDirect32();
 // Empty when the screen's visual can be read and painted; otherwise why not, in a few words.
 const char* WhyUnsupported();
 
+// Applies a RandR screen change read off the connection; false for any other event.
+bool TakeScreenEvent(XEvent& event);
+
 // X errors are recorded, each written to the trace, and the program carries on; returns the
 // count so far.
 unsigned long ErrorCount();
