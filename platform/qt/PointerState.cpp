@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "platform/FrameRepair.h"
+#include "platform/seam/FrameRepair.h"
 #include "platform/Icon.h"
-#include "platform/WindowEvents.h"
+#include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/WindowImpl.h"

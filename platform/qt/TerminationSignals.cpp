@@ -1,8 +1,7 @@
 #include "platform/qt/TerminationSignals.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,8 +37,6 @@ void Install() {
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         Drain();
-        // An open menu runs a loop of its own, inside the dialogs'; it goes first.
-        for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
         windowimpl::CloseModalDialogs();
     });
     struct sigaction sa {};

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/WindowEvents.h"
+#include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/WindowImpl.h"

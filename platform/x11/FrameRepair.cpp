@@ -2,7 +2,7 @@
 // noted areas: mapping it paints nothing, unmapping it makes the server send Expose to every
 // window beneath and paint the root's background there. The root is cleared as well, in case
 // its background was set after the exposure reached it.
-#include "platform/FrameRepair.h"
+#include "platform/seam/FrameRepair.h"
 
 #include <X11/extensions/shape.h>
 

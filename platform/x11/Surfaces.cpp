@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FrameRepair.h"
+#include "platform/seam/FrameRepair.h"
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"

@@ -1,4 +1,4 @@
-#include "platform/WindowEvents.h"
+#include "platform/seam/WindowEvents.h"
 
 #include <algorithm>
 
