@@ -64,11 +64,10 @@ struct Channel {
     explicit Channel(unsigned long m)
         : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
 
-    // Wider channels repeat the colour's top bits below it, so that white fills the channel
-    // and every 8-bit colour reads back as it was put.
+    // Wider channels get the colour in their top bits and zeros below, a screen pixel that no
+    // widening of an 8-bit colour gives: only a program that keeps the low bits paints it back.
     unsigned long pack(unsigned value8) const {
-        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) | value8 >> (16 - bits)
-                                    : value8 >> (8 - bits);
+        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) : value8 >> (8 - bits);
         return (v << shift) & mask;
     }
     std::uint32_t unpack(unsigned long pixel) const {
