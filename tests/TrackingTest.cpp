@@ -71,15 +71,15 @@ bool ScreenStaysClean(testx::XSession& x, const Area& spared, std::string* where
 // The client area shows the zoom of the last capture. With auto update the program may
 // capture again while the test looks, so any capture from just before to just after the look
 // will do. Captures that saw the magnifier's own window or another client's show what the
-// model does not know, so they are not checked.
-bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others, const std::string& ini,
-                      int factor, std::string* why) {
+// model does not know, so they are not checked; nor are captures before `trustedFrom`.
+bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others, std::size_t trustedFrom,
+                      const std::string& ini, int factor, std::string* why) {
     bool grid = testx::IniValue(ini, "Grid") == "1";
     std::size_t before = m.grabs().size();
     testx::Image shown = m.grabClient();
     std::vector<Area> grabs = m.grabs();
     Geometry client = m.clientGeometry();
-    if (before == 0) return true;
+    if (before == 0 || before - 1 < trustedFrom) return true;
     std::vector<Area> unknown{window};
     for (const auto& o : others) {
         if (AreaOf(*o).intersects(AreaOf(client))) return true;  // covers what the window shows
@@ -158,6 +158,7 @@ public:
             {2, &RandomSession::unmapAndRemap},
             {2, &RandomSession::switchWorkspace},
             {1, &RandomSession::replaceWindowManager},
+            {1, &RandomSession::killWindowManager},
             {4, &RandomSession::windowOverTheFrame},
             {2, &RandomSession::toggleAnimatedWindow},
             {4, &RandomSession::ownWindowOverTheFrame},
@@ -181,6 +182,8 @@ private:
         m_ = std::make_unique<MagnifierSession>(x_, ini_);
         m_->start();
         dragging_ = false;
+        tainted_ = false;
+        trustedFrom_ = 0;
         iconic_ = false;
     }
 
@@ -193,7 +196,7 @@ private:
         std::string why;
         ASSERT_TRUE(ScreenStaysClean(x_, window, &why, others_)) << why << "\n" << log_.str();
         if (!iconic_) {
-            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, ini_, factor_, &why)) << why << "\n" << log_.str();
+            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, trustedFrom_, ini_, factor_, &why)) << why << "\n" << log_.str();
         }
     }
 
@@ -202,7 +205,20 @@ private:
         if (!dragging_) return;
         ASSERT_TRUE(m_->waitFor([&] { return m_->messages(kWmCaptureChanged).size() > lostBefore; })) << log_.str();
         x_.buttonUp();
+        dragEnded();
+    }
+
+    // Something repainted under the frame during this drag, so its erases left marks that
+    // the drag's later captures saw; the repair at its end clears the screen, not the pictures
+    // taken before. Those are not checked, only the captures after the drag.
+    void repaintedUnderTheFrame() {
+        if (dragging_) tainted_ = true;
+    }
+
+    void dragEnded() {
         dragging_ = false;
+        if (tainted_) trustedFrom_ = m_->grabs().size();
+        tainted_ = false;
     }
 
     void press() {
@@ -233,7 +249,7 @@ private:
         if (!dragging_) return;
         log_ << "release\n";
         x_.buttonUp();
-        dragging_ = false;
+        dragEnded();
     }
 
     void tick() {
@@ -361,6 +377,25 @@ private:
         expectDragLost(lost);
     }
 
+    // The window manager dies: the server takes the window out of the dead frame, unmapping
+    // it for a moment, and a drag ends. Then the window manager comes back.
+    void killWindowManager() {
+        if (iconic_) return;
+        log_ << "window manager killed\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        std::vector<std::string> command;
+        ASSERT_TRUE(x_.killWindowManager(&command)) << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped && x_.topLevelOf(m_->top()) == m_->top(); }))
+            << log_.str();
+        expectDragLost(lost);
+        if (::testing::Test::HasFatalFailure()) return;
+        check();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(x_.restartWindowManager(command)) << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped && x_.topLevelOf(m_->top()) != m_->top(); }))
+            << log_.str();
+    }
+
     // Where the drag's frame is now, off the magnifier's window; empty when there is none.
     Area currentFrame() {
         if (!dragging_ || m_->grabs().empty()) return {};
@@ -376,6 +411,7 @@ private:
         if (over.intersects(magnifierArea())) return;
         log_ << "window over the frame at " << over.x << "," << over.y << "\n";
         testx::PaintedWindow w(over.x, over.y, over.width, over.height, 0x30A050, false);
+        repaintedUnderTheFrame();
     }
 
     // Another program repainting its window all the time; the frame crosses it or not.
@@ -401,6 +437,7 @@ private:
         MoveFrameTo(*m_, toX, toY);
         ASSERT_TRUE(m_->sync()) << log_.str();
         MoveFrameTo(*m_, before.x, before.y);
+        repaintedUnderTheFrame();
     }
 
     testx::XSession& x_;
@@ -411,6 +448,8 @@ private:
     std::unique_ptr<MagnifierSession> m_;
     std::ostringstream log_;
     bool dragging_ = false;
+    bool tainted_ = false;
+    std::size_t trustedFrom_ = 0;
     bool iconic_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -499,18 +500,22 @@ void XSession::switchDesktop(int desktop) {
     XSync(display_, False);
 }
 
-bool XSession::replaceWindowManager() {
+std::vector<std::string> XSession::windowManagerCommand(long* pid) {
     auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
-    if (check.empty() || !windowManagerRunning()) return false;
-    auto pid = longProperty(check.front(), "_NET_WM_PID", "CARDINAL");
-    if (pid.empty()) pid = longProperty(root_, "_OPENBOX_PID", "CARDINAL");  // openbox says it only there
-    if (pid.empty()) return false;
-    std::ifstream in("/proc/" + std::to_string(pid.front()) + "/cmdline", std::ios::binary);
+    if (check.empty() || !windowManagerRunning()) return {};
+    auto pids = longProperty(check.front(), "_NET_WM_PID", "CARDINAL");
+    if (pids.empty()) pids = longProperty(root_, "_OPENBOX_PID", "CARDINAL");  // openbox says it only there
+    if (pids.empty()) return {};
+    std::ifstream in("/proc/" + std::to_string(pids.front()) + "/cmdline", std::ios::binary);
     std::vector<std::string> args;
     for (std::string arg; std::getline(in, arg, '\0');)
         if (arg != "--replace") args.push_back(arg);
+    if (pid) *pid = static_cast<long>(pids.front());
+    return args;
+}
+
+bool XSession::startWindowManager(std::vector<std::string> args, unsigned long previousCheck) {
     if (args.empty()) return false;
-    args.insert(args.begin() + 1, "--replace");
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -527,8 +532,28 @@ bool XSession::replaceWindowManager() {
     }
     return waitUntil([&] {
         auto now = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
-        return !now.empty() && now.front() != check.front() && windowManagerRunning();
+        return !now.empty() && now.front() != previousCheck && windowManagerRunning();
     });
+}
+
+bool XSession::replaceWindowManager() {
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    std::vector<std::string> args = windowManagerCommand(nullptr);
+    if (args.empty() || check.empty()) return false;
+    args.insert(args.begin() + 1, "--replace");
+    return startWindowManager(args, check.front());
+}
+
+bool XSession::killWindowManager(std::vector<std::string>* command) {
+    long pid = 0;
+    *command = windowManagerCommand(&pid);
+    if (command->empty() || pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return false;
+    return waitUntil([&] { return !windowManagerRunning(); });
+}
+
+bool XSession::restartWindowManager(const std::vector<std::string>& command) {
+    // The server may hand the new one the dead one's resource ids, check window and all.
+    return startWindowManager(command, 0);
 }
 
 CursorImage XSession::cursorImage() {

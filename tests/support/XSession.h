@@ -96,6 +96,11 @@ public:
     // hands over and exits. False when there is none to replace, it names no process, or the new
     // one does not come up.
     bool replaceWindowManager();
+    // Kills the running window manager outright, as a crash would, and gives the command that
+    // started it; false when there is none or it does not go.
+    bool killWindowManager(std::vector<std::string>* command);
+    // Starts it again from that command; true once it runs.
+    bool restartWindowManager(const std::vector<std::string>& command);
 
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none
@@ -114,6 +119,9 @@ public:
 
 private:
     Image grab(int x, int y, int w, int h, bool native);
+    // The running window manager's arguments and, in *pid, its process; empty when unknown.
+    std::vector<std::string> windowManagerCommand(long* pid);
+    bool startWindowManager(std::vector<std::string> args, unsigned long previousCheck);
     unsigned long atom(const char* name) const;
     std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
     std::string stringProperty(unsigned long w, const char* property);
