@@ -7,11 +7,12 @@
 #include "platform/Menu.h"
 #include "platform/Strings.h"
 #include "platform/WinApp.h"
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 
 namespace {
 
-constexpr const char* kTitle = "Orbisk 1.1";
+constexpr const char* kTitle = ORBISK_NAME_VERSION;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "res/ProductVersion.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
@@ -54,7 +55,7 @@ ScrollBarSpots ScrollBar(MagnifierSession& m) {
 TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     MagnifierSession m(X());
     m.start();
-    EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
+    EXPECT_EQ(m.title(), ORBISK_NAME_VERSION " - x1");
     EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
     ASSERT_FALSE(m.messages(kWmSize).empty());
     EXPECT_NE(m.trace().front().find(" 0x0005 "), std::string::npos)
