@@ -40,6 +40,7 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_TIMER, &msgmap::Timer<&CMagnifierDlg::OnTimer>},
         {WM_INITMENU, &msgmap::Menu<&CMagnifierDlg::OnInitMenu>},
         {WM_KEYDOWN, &msgmap::Key<&CMagnifierDlg::OnKeyDown>},
+        {WM_MOUSEWHEEL, &msgmap::Wheel<&CMagnifierDlg::OnMouseWheel>},
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QWheelEvent>
 
 #include "platform/Wnd.h"
 #include "platform/qt/PointerState.h"
@@ -22,18 +23,23 @@ LPARAM MousePosition(const QMouseEvent* e) {
 
 }  // namespace
 
-unsigned VirtualKeyFromQt(int key) {
+unsigned VirtualKeyFromQt(int key, bool keypad) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
     switch (key) {
+        // One key whatever the shift level gives, as on the keyboard it names.
+        case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Equal: return VK_OEM_PLUS;
+        case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Underscore: return VK_OEM_MINUS;
         case Qt::Key_Return:
         case Qt::Key_Enter: return VK_RETURN;
         case Qt::Key_Escape: return VK_ESCAPE;
         case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_Left: return 0x25;
-        case Qt::Key_Up: return 0x26;
-        case Qt::Key_Right: return 0x27;
-        case Qt::Key_Down: return 0x28;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
         default: return 0;
     }
 }
@@ -55,7 +61,7 @@ void TopWidget::closeEvent(QCloseEvent* event) {
 void TopWidget::keyPressEvent(QKeyEvent* event) {
     CWnd* wnd = m_impl->wnd;
     if (!wnd) return;
-    unsigned vk = VirtualKeyFromQt(event->key());
+    unsigned vk = VirtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
     // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN.
     if (vk == VK_RETURN && event->modifiers() == Qt::NoModifier) {
         wnd->WindowProc(WM_COMMAND, IDOK, 0);
@@ -142,6 +148,19 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
                                              MousePosition(event));
+}
+
+void ClientArea::wheelEvent(QWheelEvent* event) {
+    if (!m_impl->wnd) return;
+    QPoint angle = event->angleDelta();
+    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (delta == 0) return;
+    UINT keys = 0;
+    if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    QPoint global = event->globalPosition().toPoint();
+    m_impl->wnd->WindowProc(WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<UINT>(static_cast<short>(delta))),
+                            MAKELPARAM(static_cast<UINT>(global.x()), static_cast<UINT>(global.y())));
 }
 
 void ClientArea::contextMenuEvent(QContextMenuEvent* event) {

@@ -298,6 +298,18 @@ void XSession::keyTap(const char* keysymName, std::initializer_list<const char*>
     XSync(display_, False);
 }
 
+void XSession::keyPress(const char* keysymName) {
+    bool unused = false;
+    fakeKey(keycodeFor(keysymName, unused), true);
+    XSync(display_, False);
+}
+
+void XSession::keyRelease(const char* keysymName) {
+    bool unused = false;
+    fakeKey(keycodeFor(keysymName, unused), false);
+    XSync(display_, False);
+}
+
 Point XSession::pointer() {
     Window rootReturn, child;
     int rootX = 0, rootY = 0, winX, winY;

@@ -64,6 +64,9 @@ public:
     void click(int x, int y, int button = 1);
     // Keysym names as Xlib knows them: "F5", "space", "Return", "Alt_L".
     void keyTap(const char* keysymName, std::initializer_list<const char*> modifiers = {});
+    // A key held down across other input, such as Ctrl over a wheel turn.
+    void keyPress(const char* keysymName);
+    void keyRelease(const char* keysymName);
     Point pointer();
 
     // A viewable match wins over an unmapped one; 0 if none.
