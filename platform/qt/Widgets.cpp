@@ -10,14 +10,16 @@
 #include <QWheelEvent>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 
 namespace {
 
-LPARAM MousePosition(const QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+// In the server's pixels, as the picture is.
+LPARAM MousePosition(const QWidget* client, const QMouseEvent* e) {
+    QPoint p = devicepx::Local(client, e->position());
     return MAKELPARAM(static_cast<UINT>(p.x()), static_cast<UINT>(p.y()));
 }
 
@@ -130,7 +132,7 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
 void ClientArea::mousePressEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
-        m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(event));
+        m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(this, event));
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -141,13 +143,13 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
-        m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(event));
+        m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(this, event));
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
-                                             MousePosition(event));
+                                             MousePosition(this, event));
 }
 
 void ClientArea::wheelEvent(QWheelEvent* event) {
@@ -158,7 +160,7 @@ void ClientArea::wheelEvent(QWheelEvent* event) {
     UINT keys = 0;
     if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
     if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-    QPoint global = event->globalPosition().toPoint();
+    QPoint global = devicepx::Global(this, QRect(event->globalPosition().toPoint(), QSize(1, 1))).topLeft();
     m_impl->wnd->WindowProc(WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<UINT>(static_cast<short>(delta))),
                             MAKELPARAM(static_cast<UINT>(global.x()), static_cast<UINT>(global.y())));
 }

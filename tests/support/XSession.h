@@ -78,6 +78,11 @@ public:
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
     bool windowManagerRunning();
+    // A window's 32-bit CARDINAL property (_NET_WM_ICON), empty when it has none.
+    std::vector<unsigned long> cardinals(unsigned long w, const char* property);
+    // The root's RESOURCE_MANAGER text (what xrdb loads, e.g. "Xft.dpi: 192\n"); empty removes it.
+    std::string resources();
+    void setResources(const std::string& text);
 
     // As a frame's buttons would: through the window manager when there is one.
     void closeWindow(unsigned long w);
@@ -103,7 +108,8 @@ public:
 
 private:
     unsigned long atom(const char* name) const;
-    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
+    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type,
+                                            long maxLongs = 1024);
     std::string stringProperty(unsigned long w, const char* property);
     void walkTree(unsigned long w, const std::string& prefix, unsigned long& found, unsigned long& fallback);
     void sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data);
