@@ -95,9 +95,10 @@ void TopWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QStyleOptionFrame opt;
     opt.initFrom(this);
-    opt.rect = inner.adjusted(-2, -2, 2, 2);
+    opt.rect = inner.adjusted(-windowimpl::kClientEdge, -windowimpl::kClientEdge, windowimpl::kClientEdge,
+                              windowimpl::kClientEdge);
     opt.state |= QStyle::State_Sunken;
-    opt.lineWidth = 2;
+    opt.lineWidth = windowimpl::kClientEdge;
     style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
 }
 
