@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "Settings are kept in $XDG_CONFIG_HOME/Tamarholt/orbisk.ini\n"
     "(~/.config/Tamarholt/orbisk.ini when XDG_CONFIG_HOME is unset).\n"
     "\n"
-    "More in the manual page, orbisk(1), and in the README.\n";
+    "More in the manual page, orbisk(1), and in README.md (with the Debian package in\n"
+    "/usr/share/doc/orbisk).\n";
 
 bool Asked(int argc, const char* const* argv, const char* option) {
     for (int i = 1; i < argc; ++i)
