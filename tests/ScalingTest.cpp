@@ -110,4 +110,40 @@ TEST_F(ScalingTest, BarsAndDialogsFollowTheScaleWhileThePictureStaysInScreenPixe
     }
 }
 
+// The frame of a drag leaves the window alone, which needs the window's rectangle on the
+// screen in the server's pixels: in Qt's scaled ones it would lie elsewhere.
+TEST_F(ScalingTest, TheDragFrameSparesTheScaledWindow) {
+    for (const char* scale : {"2", "1.5"}) {
+        MagnifierSession m(X(), kSettings);
+        m.setEnvironment("QT_SCALE_FACTOR", scale);
+        m.start();
+        Geometry frame = X().geometry(X().topLevelOf(m.top()));
+        Geometry client = m.clientGeometry();
+        // Title and menu bars: nothing in them changes during a drag unless the frame crosses.
+        int barsHeight = client.y - frame.y - 2;
+        ASSERT_GT(barsHeight, 0) << scale;
+        testx::Image before = X().grabRoot(frame.x, frame.y, frame.width, barsHeight);
+
+        // Left of the window: the frame's right edge runs down through the window's bars.
+        X().movePointer(client.x + client.width / 2, client.y + client.height / 2);
+        X().buttonDown();
+        int px = frame.x - client.width / 4, py = frame.y + client.height / 4;
+        X().movePointer(px, py);
+        ASSERT_TRUE(m.sync());
+        ASSERT_FALSE(m.grabs().empty());
+        Area capture = m.grabs().back();
+        ASSERT_GT(capture.x + capture.width, frame.x) << scale << ": the frame reaches into the window";
+        testx::Image during = X().grabRoot(frame.x, frame.y, frame.width, barsHeight);
+        testx::Image edge = X().grabRoot(capture.x, capture.y, 1, capture.height);
+        X().buttonUp();
+        ASSERT_TRUE(m.sync());
+
+        EXPECT_EQ(during.pixels, before.pixels) << "QT_SCALE_FACTOR=" << scale << ": the frame crossed the window";
+        int inverted = 0;
+        for (int y = 0; y < edge.height; ++y)
+            inverted += edge.at(0, y) != testx::XSession::patternPixel(capture.x, capture.y + y);
+        EXPECT_GT(inverted, 0) << "QT_SCALE_FACTOR=" << scale << ": the frame was drawn outside the window";
+    }
+}
+
 }  // namespace
