@@ -4,8 +4,12 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "res/ProductVersion.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
@@ -55,7 +59,7 @@ ScrollBarSpots ScrollBar(MagnifierSession& m) {
 TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     MagnifierSession m(X());
     m.start();
-    EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
+    EXPECT_EQ(m.title(), ORBISK_NAME_VERSION " - x1");
     EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
     ASSERT_FALSE(m.messages(kWmSize).empty());
     EXPECT_NE(m.trace().front().find(" 0x0005 "), std::string::npos)
@@ -228,6 +232,27 @@ TEST_F(MagnifierWindowTest, MemoryFollowsTheWindowBackDown) {
     ASSERT_TRUE(m.sync());
     long after = ResidentMegabytes(m.process().pid());
     EXPECT_LT(after, fresh + 50) << "fresh " << fresh << " MB, at 10000x10000 " << huge << " MB, after " << after << " MB";
+}
+
+// The window manager picks the icon size it draws; each theme size is there, drawn for it.
+TEST_F(MagnifierWindowTest, TheWindowOffersItsIconInEveryThemeSize) {
+    MagnifierSession m(X());
+    m.start();
+    std::vector<unsigned long> icon = X().cardinals(m.top(), "_NET_WM_ICON");
+    std::set<std::pair<unsigned long, unsigned long>> sizes;
+    // Entries of width, height and width * height ARGB pixels, one after another.
+    for (std::size_t i = 0; i + 2 <= icon.size();) {
+        unsigned long w = icon[i], h = icon[i + 1];
+        ASSERT_LE(i + 2 + w * h, icon.size()) << "a truncated entry";
+        bool drawn = false;
+        for (std::size_t p = i + 2; p < i + 2 + w * h; ++p) drawn = drawn || (icon[p] >> 24) != 0;
+        EXPECT_TRUE(drawn) << w << "x" << h << " is empty";
+        sizes.insert({w, h});
+        i += 2 + w * h;
+    }
+    std::set<std::pair<unsigned long, unsigned long>> expected;
+    for (unsigned long s : {16, 22, 24, 32, 48, 64, 128, 256}) expected.insert({s, s});
+    EXPECT_EQ(sizes, expected);
 }
 
 }  // namespace
