@@ -22,6 +22,10 @@ public:
     // Text values, for state kept beside the settings in a section of its own.
     std::optional<std::string> ReadText(std::string_view section, std::string_view key) const;
     bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
+    // The whole file's text (empty when there is none yet), and its atomic replacement.
+    bool Load(std::string* text) const;
+    bool Replace(const std::string& text) const;
+    const std::string& Path() const { return m_path; }
 
 private:
     void Open() const;

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/seam/Display.h"
 #include "platform/seam/ScreenCast.h"
 #include "platform/seam/ScreenSource.h"
@@ -36,17 +38,24 @@ void StartScreenCastOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
     if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
         return 1;
     }
+    // A window that cannot show the screen would only pretend to magnify.
+    if (std::string why = display::WhyUnsupported(); !why.empty()) {
+        std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());
+        return 1;
+    }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     StartScreenCastOnWayland();
-    CWinApp* app = AfxGetApp();
-    if (!app) return 1;
+    termsignals::Install();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
