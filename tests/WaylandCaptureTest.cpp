@@ -252,14 +252,27 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     }
 }
 
-TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
-    MagnifierSession m(X(), Settings(2));
-    // No session bus at all: no portal can answer.
-    m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+// One line on standard error, naming the session and why, and the window runs on.
+void ExpectOneWarningAndRunning(MagnifierSession& m, const std::string& why) {
     m.start();
     ASSERT_TRUE(m.sync());
     std::string err = m.process().stderrText();
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_NE(err.find("Wayland"), std::string::npos) << err;
+    EXPECT_NE(err.find(why), std::string::npos) << err;
     EXPECT_TRUE(m.process().running());
+}
+
+TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
+    MagnifierSession m(X(), Settings(2));
+    // No session bus at all: no portal can answer.
+    m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ExpectOneWarningAndRunning(m, "no session bus");
+}
+
+// Only in the bed whose portal declines (the wayland-refused row of the test matrix).
+TEST_F(WaylandCaptureTest, RefusedCastWarnsOnceAndRuns) {
+    MagnifierSession m(X(), Settings(2));
+    ExpectOneWarningAndRunning(m, "refused");
+    EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "");
 }
