@@ -44,12 +44,15 @@ void InitPipeWire() {
     (void)done;
 }
 
-// Each row into 0x00RRGGBB pixels.
+// Pixels into 0x00RRGGBB.
 void ConvertRow(std::uint32_t* out, const std::uint8_t* in, int width, spa_video_format format) {
     if (format == SPA_VIDEO_FORMAT_BGRx || format == SPA_VIDEO_FORMAT_BGRA) {
         // In memory B, G, R, x: on a little-endian host that is the X pixel already.
-        std::memcpy(out, in, static_cast<std::size_t>(width) * 4);
-        for (int x = 0; x < width; ++x) out[x] &= 0x00ffffffu;
+        for (int x = 0; x < width; ++x, in += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, in, 4);
+            out[x] = v & 0x00ffffffu;
+        }
         return;
     }
     for (int x = 0; x < width; ++x, in += 4)  // R, G, B, x
@@ -69,6 +72,10 @@ struct PipeWireStream::Impl {
     bool failed = false;
     Frame frame;
     Cursor cursor;
+    // The latest frame's buffer, kept from PipeWire until a newer one replaces it.
+    pw_buffer* held = nullptr;
+    const std::uint8_t* pixels = nullptr;
+    int stride = 0;
 
     void Iterate() {
         pw_loop_enter(loop.get());
@@ -79,7 +86,8 @@ struct PipeWireStream::Impl {
 
     void OnParamChanged(uint32_t id, const spa_pod* param);
     void OnProcess();
-    void TakeBuffer(spa_buffer* buffer);
+    void OnRemoveBuffer(pw_buffer* buffer);
+    bool TakeBuffer(pw_buffer* buffer);
     void TakeCursor(spa_buffer* buffer);
 };
 
@@ -96,12 +104,15 @@ void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
 
 void OnProcess(void* data) { static_cast<PipeWireStream::Impl*>(data)->OnProcess(); }
 
+void OnRemoveBuffer(void* data, pw_buffer* buffer) { static_cast<PipeWireStream::Impl*>(data)->OnRemoveBuffer(buffer); }
+
 const pw_stream_events kEvents = [] {
     pw_stream_events e{};
     e.version = PW_VERSION_STREAM_EVENTS;
     e.state_changed = OnStateChanged;
     e.param_changed = OnParamChanged;
     e.process = OnProcess;
+    e.remove_buffer = OnRemoveBuffer;
     return e;
 }();
 
@@ -149,8 +160,20 @@ void PipeWireStream::Impl::OnProcess() {
     }
     if (!newest) return;
     TakeCursor(newest->buffer);
-    TakeBuffer(newest->buffer);
-    pw_stream_queue_buffer(stream.get(), newest);
+    if (!TakeBuffer(newest)) {
+        pw_stream_queue_buffer(stream.get(), newest);
+        return;
+    }
+    if (held) pw_stream_queue_buffer(stream.get(), held);
+    held = newest;
+}
+
+// PipeWire takes buffers away when the format changes; a held one goes with its picture.
+void PipeWireStream::Impl::OnRemoveBuffer(pw_buffer* buffer) {
+    if (buffer != held) return;
+    held = nullptr;
+    pixels = nullptr;
+    frame.shown = false;
 }
 
 void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
@@ -159,25 +182,25 @@ void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     cursor = {true, meta->position.x, meta->position.y};
 }
 
-void PipeWireStream::Impl::TakeBuffer(spa_buffer* buffer) {
-    if (buffer->n_datas < 1) return;
-    const spa_data& d = buffer->datas[0];
+// True when the buffer holds a whole picture, which then is the latest frame.
+bool PipeWireStream::Impl::TakeBuffer(pw_buffer* buffer) {
+    if (buffer->buffer->n_datas < 1) return false;
+    const spa_data& d = buffer->buffer->datas[0];
     // A buffer that carries only cursor metadata has no picture.
-    if (!d.data || !d.chunk || d.chunk->size == 0 || (d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) return;
+    if (!d.data || !d.chunk || d.chunk->size == 0 || (d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) return false;
     int width = static_cast<int>(format.size.width), height = static_cast<int>(format.size.height);
-    int stride = d.chunk->stride ? d.chunk->stride : width * 4;
-    if (width <= 0 || height <= 0 || stride < width * 4) return;
-    std::size_t need = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) +
+    int rowBytes = d.chunk->stride ? d.chunk->stride : width * 4;
+    if (width <= 0 || height <= 0 || rowBytes < width * 4) return false;
+    std::size_t need = static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height - 1) +
                        static_cast<std::size_t>(width) * 4;
-    if (d.chunk->offset + need > d.maxsize) return;
+    if (d.chunk->offset + need > d.maxsize) return false;
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const auto* in = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
-    for (int y = 0; y < height; ++y)
-        ConvertRow(frame.pixels.data() + static_cast<std::size_t>(y) * width, in + static_cast<std::size_t>(y) * stride,
-                   width, format.format);
+    frame.shown = true;
+    pixels = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
+    stride = rowBytes;
     ++frame.serial;
+    return true;
 }
 
 PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<Impl>()) {
@@ -219,6 +242,13 @@ PipeWireStream::~PipeWireStream() {
 bool PipeWireStream::Failed() const { return m_impl->failed; }
 const Frame& PipeWireStream::Latest() const { return m_impl->frame; }
 const Cursor& PipeWireStream::Pointer() const { return m_impl->cursor; }
+
+void PipeWireStream::ReadRow(int y, int x0, int x1, std::uint32_t* out) const {
+    const Impl& s = *m_impl;
+    if (!s.pixels || y < 0 || y >= s.frame.height || x0 < 0 || x1 > s.frame.width || x0 >= x1) return;
+    ConvertRow(out, s.pixels + static_cast<std::size_t>(y) * s.stride + static_cast<std::size_t>(x0) * 4, x1 - x0,
+               s.format.format);
+}
 
 bool PipeWireStream::WaitForFrame(unsigned serial, int timeoutMs) {
     QEventLoop loop;

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace portal {
 
 struct Frame {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, as the X screen's 32-bit pixels
-    unsigned serial = 0;                // counts the frames received
+    bool shown = false;   // a picture is held
+    unsigned serial = 0;  // counts the frames received
 };
 
 struct Cursor {
@@ -30,6 +29,10 @@ public:
 
     bool Failed() const;
     const Frame& Latest() const;
+    // Columns [x0, x1) of row y of the latest frame as 0x00RRGGBB pixels, the X screen's own.
+    // The frame stays in the stream's buffer until the next one comes, so only what is read
+    // is converted.
+    void ReadRow(int y, int x0, int x1, std::uint32_t* out) const;
     const Cursor& Pointer() const;
     // Runs the event loop until a frame newer than serial arrives, the stream fails, or
     // timeoutMs pass; true when one came.

@@ -1,13 +1,12 @@
 #include "platform/portal/PortalScreenSource.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace portal {
 
 bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) {
     const Frame& f = m_stream->Latest();
-    if (m_stream->Failed() || f.pixels.empty()) return false;
+    if (m_stream->Failed() || !f.shown) return false;
     // Frame coordinates of the area; what lies outside the frame is black.
     int fx = sx - m_x, fy = sy - m_y;
     int x0 = std::max(fx, 0), x1 = std::min(fx + w, f.width);
@@ -16,8 +15,7 @@ bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, 
         std::fill(out, out + w, 0u);
         int y = fy + row;
         if (y < 0 || y >= f.height || x0 >= x1) continue;
-        const std::uint32_t* in = f.pixels.data() + static_cast<std::size_t>(y) * f.width;
-        std::memcpy(out + (x0 - fx), in + x0, static_cast<std::size_t>(x1 - x0) * 4);
+        m_stream->ReadRow(y, x0, x1, out + (x0 - fx));
     }
     return true;
 }
