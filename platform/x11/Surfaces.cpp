@@ -9,6 +9,7 @@
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
@@ -78,11 +79,14 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     trace::Event("grab", {sx, sy, w, h});
+    PixelSurface out{dst->pixels, dst->width, dst->height};
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
+        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) {
+            displayfigure::RepairRead(out, PixelRect{0, 0, w, h}, sx, sy);
+            return;
+        }
     }
-    PixelSurface out{dst->pixels, dst->width, dst->height};
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
     for (int row = 0; row < h; ++row)
         CopyPixels(out, dx, dy + row, PixelSurface{black.data(), w, 1}, PixelRect{0, 0, w, 1});
@@ -100,6 +104,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         }
     }
     XDestroyImage(img);
+    displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
@@ -116,6 +121,16 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
     trace::Event("put", {w, h});
+}
+
+// The pixels an axis-parallel line covers with its end point left out; slanted lines are
+// drawn on the root only.
+PixelRect LineCover(CPoint from, CPoint to) {
+    if (from.x == to.x && from.y != to.y)
+        return {to.x, from.y < to.y ? from.y : to.y + 1, 1, from.y < to.y ? to.y - from.y : from.y - to.y};
+    if (from.y == to.y && from.x != to.x)
+        return {from.x < to.x ? from.x : to.x + 1, to.y, from.x < to.x ? to.x - from.x : from.x - to.x, 1};
+    return {};
 }
 
 bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx, int* sy) {
@@ -149,6 +164,7 @@ HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
     auto* dc = new DeviceContext{DcKind::Display};
     MakeDisplayGcs(dc);
+    displayfigure::Begin();
     return dc;
 }
 
@@ -164,7 +180,10 @@ BOOL DeleteDC(HDC dc) {
     textdc::Release(dc);
     if (dc->gc) XFreeGC(xconn::Dpy(), dc->gc);
     if (dc->lineGc) XFreeGC(xconn::Dpy(), dc->lineGc);
-    if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
+    if (dc->kind == DcKind::Display) {
+        displayfigure::End();
+        XFlush(xconn::Dpy());
+    }
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     delete dc;
     return TRUE;
@@ -239,7 +258,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
-    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
+    for (int i = 0; i < n; ++i) displayfigure::Add(PixelRect{strips[i].x, strips[i].y, strips[i].width, strips[i].height}, true);
+    if (displayfigure::OnRoot()) XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
     return TRUE;
 }
 
@@ -260,6 +280,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
+    displayfigure::SetSpared(PixelRect{left, top, right - left, bottom - top});
     XSetClipRectangles(xconn::Dpy(), dc->gc, 0, 0, bands, n, YXBanded);
     XSetClipRectangles(xconn::Dpy(), dc->lineGc, 0, 0, bands, n, YXBanded);
     return n ? 3 : 1;  // a complex region, or none left
@@ -285,7 +306,9 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+        if (dc->rop2 != R2_NOT) return TRUE;
+        displayfigure::Add(LineCover(from, {x, y}), false);
+        if (displayfigure::OnRoot()) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {

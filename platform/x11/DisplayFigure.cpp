@@ -1,0 +1,106 @@
+#include "platform/x11/DisplayFigure.h"
+
+#include <vector>
+
+#include "platform/x11/Compositor.h"
+#include "platform/x11/OverlayMemory.h"
+#include "platform/x11/OverlayWindows.h"
+#include "platform/x11/ScreenFigure.h"
+#include "platform/x11/XConnection.h"
+
+namespace displayfigure {
+namespace {
+
+struct State {
+    ScreenFigure figure;
+    bool onRoot = true;
+    bool changed = false;
+    PixelRect spared{};
+    OverlayWindows overlay;
+    OverlayMemory memory;
+};
+
+// Made on first use and never destroyed: the overlay windows go with the connection.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+std::uint32_t InvertMask() {
+    int depth = xconn::RootDepth();
+    return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
+}
+
+// The screen under a patch as it is without any overlay: read, then repaired where a
+// compositor still shows an overlay taken down.
+std::vector<std::uint32_t> Originals(const PixelRect& r) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
+    XImage* image = XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
+                              static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y,
+                      InvertMask());
+    return pixels;
+}
+
+void ShowOverlay() {
+    State& s = S();
+    auto now = OverlayMemory::Clock::now();
+    s.overlay.Hide();
+    s.memory.TakenDown(now);
+    if (s.figure.empty()) return;
+    std::vector<OverlayPatch> patches;
+    std::vector<OverlayPixel> remembered;
+    const std::uint32_t invert = InvertMask();
+    for (FigurePatch& f : s.figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
+        OverlayPatch p{f.bounds, std::move(f.shown), Originals(f.bounds)};
+        for (int y = 0; y < p.bounds.height; ++y)
+            for (int x = 0; x < p.bounds.width; ++x) {
+                auto i = static_cast<std::size_t>(y * p.bounds.width + x);
+                if (!p.shown[i]) continue;
+                std::uint32_t original = p.colours[i];
+                p.colours[i] = original ^ invert;
+                remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i]});
+            }
+        patches.push_back(std::move(p));
+    }
+    s.overlay.Show(patches);
+    s.memory.Shown(std::move(remembered), now);
+}
+
+}  // namespace
+
+void Begin() {
+    State& s = S();
+    s.spared = {};
+    s.changed = false;
+    if (s.figure.empty()) s.onRoot = !compositor::Running() || !OverlayWindows::Available();
+}
+
+bool OnRoot() { return S().onRoot; }
+
+void SetSpared(PixelRect spared) { S().spared = spared; }
+
+void Add(PixelRect area, bool dotted) {
+    State& s = S();
+    s.figure.Toggle(FigurePiece{area, dotted, s.spared});
+    s.changed = true;
+}
+
+void End() {
+    State& s = S();
+    if (!s.changed) return;
+    s.changed = false;
+    if (!s.onRoot) ShowOverlay();
+}
+
+void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
+    const OverlayMemory& memory = S().memory;
+    if (!memory.empty()) memory.Repair(read, area, screenX, screenY, InvertMask());
+}
+
+}  // namespace displayfigure

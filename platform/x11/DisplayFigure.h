@@ -1,0 +1,27 @@
+// Where the display surface's inverting drawings go. With no compositing manager they invert
+// the root window's pixels, as they always have. While one runs, the root's own pixels are
+// not what the screen shows, so the figure is shown by overlay windows holding the inverse
+// of the pixels beneath instead. The way is chosen when no figure is on the screen, so every
+// figure is erased the way it was drawn, and a compositor that comes or goes is followed from
+// the next figure on.
+#pragma once
+
+#include "platform/PixelOps.h"
+
+namespace displayfigure {
+
+// A display surface opens.
+void Begin();
+// True when the drawing goes onto the root window itself.
+bool OnRoot();
+// The surface's clip: the rectangle left out of everything drawn after.
+void SetSpared(PixelRect spared);
+// A filled rectangle inverted; dotted ones only on the screen's checkerboard (x + y even).
+void Add(PixelRect area, bool dotted);
+// The surface closes: the overlay shows what is left inverted, or goes when nothing is.
+void End();
+// Pixel (area.x, area.y) of `read` is screen pixel (screenX, screenY). Where the read still
+// sees an overlay, it gets the pixels the overlay hides.
+void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY);
+
+}  // namespace displayfigure

@@ -1,0 +1,127 @@
+#include "platform/x11/OverlayWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+
+#include <cstdlib>
+
+#include "platform/x11/XConnection.h"
+
+namespace {
+
+Atom Intern(const char* name) { return XInternAtom(xconn::Dpy(), name, False); }
+
+// The window's contents as its background, so the server repaints it on every exposure and
+// nobody needs to answer Expose events on the layer's connection.
+Pixmap MakeContents(const OverlayPatch& patch) {
+    Display* dpy = xconn::Dpy();
+    auto w = static_cast<unsigned>(patch.bounds.width), h = static_cast<unsigned>(patch.bounds.height);
+    Pixmap pixmap = XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(xconn::RootDepth()));
+    XImage* image = XCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, 0,
+                                 nullptr, w, h, 32, 0);
+    if (!image) return pixmap;
+    image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * h, 1));
+    for (int y = 0; y < patch.bounds.height; ++y)
+        for (int x = 0; x < patch.bounds.width; ++x)
+            XPutPixel(image, x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)]);
+    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, w, h);
+    XFreeGC(dpy, gc);
+    XDestroyImage(image);  // frees the data too
+    return pixmap;
+}
+
+// Runs of shown pixels, row by row: already in the order YXBanded asks for.
+std::vector<XRectangle> ShownRuns(const OverlayPatch& patch) {
+    std::vector<XRectangle> runs;
+    const int w = patch.bounds.width;
+    for (int y = 0; y < patch.bounds.height; ++y)
+        for (int x = 0; x < w;) {
+            if (!patch.shown[static_cast<std::size_t>(y * w + x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && patch.shown[static_cast<std::size_t>(y * w + end)]) ++end;
+            runs.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(end - x), 1});
+            x = end;
+        }
+    return runs;
+}
+
+// Kept out of window managers' and compositors' ways: no focus, no taskbar or pager entry, and
+// the drag-and-drop type, which compositors leave without shadows.
+void SetProperties(Window win) {
+    Display* dpy = xconn::Dpy();
+    Atom type = Intern("_NET_WM_WINDOW_TYPE_DND");
+    XChangeProperty(dpy, win, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    Atom states[] = {Intern("_NET_WM_STATE_SKIP_TASKBAR"), Intern("_NET_WM_STATE_SKIP_PAGER"), Intern("_NET_WM_STATE_ABOVE")};
+    XChangeProperty(dpy, win, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 3);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(dpy, win, &hints);
+    XClassHint cls{const_cast<char*>("orbisk-frame"), const_cast<char*>("Orbisk")};
+    XSetClassHint(dpy, win, &cls);
+}
+
+}  // namespace
+
+struct OverlayWindows::Shaped {
+    Window window = 0;
+    Pixmap contents = 0;
+
+    explicit Shaped(const OverlayPatch& patch) {
+        Display* dpy = xconn::Dpy();
+        contents = MakeContents(patch);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixmap = contents;
+        a.border_pixel = 0;
+        a.colormap = DefaultColormap(dpy, DefaultScreen(dpy));
+        window = XCreateWindow(dpy, xconn::Root(), patch.bounds.x, patch.bounds.y,
+                               static_cast<unsigned>(patch.bounds.width), static_cast<unsigned>(patch.bounds.height), 0,
+                               xconn::RootDepth(), InputOutput, xconn::RootVisual(),
+                               CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &a);
+        std::vector<XRectangle> runs = ShownRuns(patch);
+        XShapeCombineRectangles(dpy, window, ShapeBounding, 0, 0, runs.data(), static_cast<int>(runs.size()), ShapeSet,
+                                YXBanded);
+        XShapeCombineRectangles(dpy, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        SetProperties(window);
+        XMapRaised(dpy, window);
+    }
+    ~Shaped() {
+        Display* dpy = xconn::Dpy();
+        if (window) XDestroyWindow(dpy, window);
+        if (contents) XFreePixmap(dpy, contents);
+    }
+    Shaped(const Shaped&) = delete;
+    Shaped& operator=(const Shaped&) = delete;
+};
+
+OverlayWindows::OverlayWindows() = default;
+OverlayWindows::~OverlayWindows() = default;
+
+bool OverlayWindows::Available() {
+    static const bool available = [] {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return XShapeQueryExtension(xconn::Dpy(), &event, &error) && XShapeQueryVersion(xconn::Dpy(), &major, &minor) &&
+               (major > 1 || (major == 1 && minor >= 1));
+    }();
+    return available;
+}
+
+void OverlayWindows::Show(const std::vector<OverlayPatch>& patches) {
+    windows_.clear();
+    for (const OverlayPatch& p : patches)
+        if (p.bounds.width > 0 && p.bounds.height > 0) windows_.push_back(std::make_unique<Shaped>(p));
+    XSync(xconn::Dpy(), False);
+}
+
+void OverlayWindows::Hide() {
+    if (windows_.empty()) return;
+    windows_.clear();
+    XSync(xconn::Dpy(), False);
+}
