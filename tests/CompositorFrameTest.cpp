@@ -37,17 +37,27 @@ Area CaptureAround(testx::XSession& x, const Geometry& client, int px, int py) {
     return {left, top, client.width, client.height};
 }
 
-// Pixels around `frame`, outside `spared`, that differ from the root pattern with the frame
-// inverted on it (none drawn when `frame` is empty).
-int FrameMismatches(testx::XSession& x, const Area& frame, bool crosshair, const Area& spared, const Area& around,
-                    std::string* first = nullptr) {
-    testx::Image screen = x.grabRoot(around.x, around.y, around.width, around.height);
+// How far a compositor draws around a window: xcompmgr -c's shadow reaches 27 pixels out.
+constexpr int kDecoration = 32;
+
+Area Grown(const Area& a, int by) { return {a.x - by, a.y - by, a.width + 2 * by, a.height + 2 * by}; }
+
+Area WholeScreen(testx::XSession& x) { return {0, 0, x.screenWidth(), x.screenHeight()}; }
+
+// Pixels of `around`, outside `spared`, that differ from `backdrop` (the whole screen) with
+// the frame inverted on it; no frame when `frame` is empty.
+int FrameMismatches(testx::XSession& x, const testx::Image& backdrop, const Area& frame, bool crosshair,
+                    const Area& spared, const Area& around, std::string* first = nullptr) {
+    Area a{std::max(around.x, 0), std::max(around.y, 0), 0, 0};
+    a.width = std::min(around.x + around.width, x.screenWidth()) - a.x;
+    a.height = std::min(around.y + around.height, x.screenHeight()) - a.y;
+    testx::Image screen = x.grabRoot(a.x, a.y, a.width, a.height);
     int wrong = 0;
-    for (int y = 0; y < around.height; ++y)
-        for (int px = 0; px < around.width; ++px) {
-            int sx = around.x + px, sy = around.y + y;
-            if (spared.contains(sx, sy) || sx >= x.screenWidth() || sy >= x.screenHeight()) continue;
-            std::uint32_t plain = testx::XSession::patternPixel(sx, sy);
+    for (int y = 0; y < a.height; ++y)
+        for (int px = 0; px < a.width; ++px) {
+            int sx = a.x + px, sy = a.y + y;
+            if (spared.contains(sx, sy)) continue;
+            std::uint32_t plain = backdrop.at(sx, sy);
             bool inverted = frame.width > 0 && testx::FrameInversions(frame, crosshair, sx, sy) % 2 == 1;
             std::uint32_t want = inverted ? plain ^ 0xFFFFFFu : plain;
             if (screen.at(px, y) != want && wrong++ == 0 && first)
@@ -56,11 +66,32 @@ int FrameMismatches(testx::XSession& x, const Area& frame, bool crosshair, const
     return wrong;
 }
 
-Area Around(const Area& frame) {
-    return {std::max(frame.x - 40, 0), std::max(frame.y - 40, 0), frame.width + 80, frame.height + 80};
+testx::Image Pattern(testx::XSession& x) {
+    testx::Image p{x.screenWidth(), x.screenHeight(), {}};
+    for (int y = 0; y < p.height; ++y)
+        for (int px = 0; px < p.width; ++px) p.pixels.push_back(testx::XSession::patternPixel(px, y));
+    return p;
 }
 
-Area WholeScreen(testx::XSession& x) { return {0, 0, x.screenWidth(), x.screenHeight()}; }
+// The screen as the other clients show it with the program's window up and no drag: the
+// pattern, and around the window whatever the compositor draws there (with xcompmgr -c a
+// shadow). Taken once two reads in a row agree.
+testx::Image Backdrop(testx::XSession& x, const Area& window) {
+    const testx::Image pattern = Pattern(x);
+    const Area whole = WholeScreen(x);
+    testx::Image last, now;
+    int wrong = 0;
+    bool settled = x.waitUntil([&] {
+        now = x.grabRoot(whole.x, whole.y, whole.width, whole.height);
+        bool same = now.pixels == last.pixels;
+        last = now;
+        return same && (wrong = FrameMismatches(x, pattern, {}, false, Grown(window, kDecoration), whole)) == 0;
+    });
+    EXPECT_TRUE(settled) << "the screen does not settle on the pattern: " << wrong << " pixels differ";
+    return now;
+}
+
+Area Around(const Area& frame) { return Grown(frame, 40); }
 
 class CompositorFrameTest : public testx::ScreenTest {
 protected:
@@ -86,9 +117,19 @@ protected:
         // The compositor shows the published pattern, not the root's own pixels.
         std::string first;
         int wrong = 0;
-        ASSERT_TRUE(X().waitUntil([&] { return (wrong = FrameMismatches(X(), {}, false, {}, WholeScreen(X()), &first)) == 0; }))
-            << "the compositor does not show the root pattern: " << wrong << " pixels, first at " << first;
+        const testx::Image pattern = Pattern(X());
+        ASSERT_TRUE(X().waitUntil([&] {
+            return (wrong = FrameMismatches(X(), pattern, {}, false, {}, WholeScreen(X()), &first)) == 0;
+        })) << "the compositor does not show the root pattern: " << wrong << " pixels, first at " << first;
     }
+
+    // Starts the program and takes the backdrop its window leaves.
+    void Start(MagnifierSession& m) {
+        m.start();
+        window_ = AreaOf(X().geometry(X().topLevelOf(m.top())));
+        TakeBackdrop();
+    }
+    void TakeBackdrop() { backdrop_ = Backdrop(X(), window_); }
 
     // A press in the client area; the drag's first frame comes with the first move.
     static void Press(MagnifierSession& m) {
@@ -98,30 +139,37 @@ protected:
     }
 
     // Moves to (px, py) and waits until the screen shows the frame there, exactly.
-    static void MoveAndSeeFrame(MagnifierSession& m, int px, int py, bool crosshair, const char* why) {
+    void MoveAndSeeFrame(MagnifierSession& m, int px, int py, bool crosshair, const char* why) {
         X().movePointer(px, py);
         ASSERT_TRUE(m.sync());
         Area frame = CaptureAround(X(), m.clientGeometry(), px, py);
         ASSERT_EQ(m.grabs().back(), frame) << why;
-        Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+        ASSERT_FALSE(frame.intersects(Grown(window_, kDecoration))) << why << ": the backdrop there is not known";
         int wrong = 0;
-        EXPECT_TRUE(X().waitUntil([&] { return (wrong = FrameMismatches(X(), frame, crosshair, window, Around(frame))) == 0; }))
-            << why << ": the frame is not shown as the inversion draws it, " << wrong << " pixels wrong";
+        std::string first;
+        EXPECT_TRUE(X().waitUntil([&] {
+            return (wrong = FrameMismatches(X(), backdrop_, frame, crosshair, window_, Around(frame), &first)) == 0;
+        })) << why << ": the frame is not shown as the inversion draws it, " << wrong << " pixels wrong, first " << first;
     }
 
-    static bool ScreenClean(const Area& spared, int* wrong) {
-        return X().waitUntil([&] { return (*wrong = FrameMismatches(X(), {}, false, spared, WholeScreen(X()))) == 0; });
+    // Every pixel outside `spared` is the backdrop's again.
+    bool ScreenClean(const Area& spared, int* wrong) {
+        return X().waitUntil([&] {
+            return (*wrong = FrameMismatches(X(), backdrop_, {}, false, spared, WholeScreen(X()))) == 0;
+        });
     }
 
     static inline std::unique_ptr<testx::CompositorBed> bed_;
+    Area window_{};
+    testx::Image backdrop_;
 };
 
 TEST_F(CompositorFrameTest, TheFrameShowsAsTheInversionWouldAndNeverInThePicture) {
     for (bool crosshair : {true, false}) {
         SCOPED_TRACE(crosshair ? "with crosshair" : "without crosshair");
         MagnifierSession m(X(), Ini(crosshair));
-        m.start();
-        Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+        Start(m);
+        const Area window = window_;
         // Off the window, in the screen's emptier half.
         int ox = window.x > X().screenWidth() / 2 ? 150 : X().screenWidth() - 150;
         int oy = window.y > X().screenHeight() / 2 ? 120 : X().screenHeight() - 120;
@@ -134,7 +182,7 @@ TEST_F(CompositorFrameTest, TheFrameShowsAsTheInversionWouldAndNeverInThePicture
             X().movePointer(px, py);
             ASSERT_TRUE(m.sync());
             Area capture = m.grabs().back();
-            ASSERT_FALSE(capture.intersects(window)) << "the model does not know the window's pixels";
+            ASSERT_FALSE(capture.intersects(Grown(window, kDecoration))) << "the model does not know the pixels there";
             // The screen, and so the window as a grab sees it, follows the program's painting
             // in the compositor's own time.
             std::string first;
@@ -167,16 +215,17 @@ TEST_F(CompositorFrameTest, EveryWayADragEndsLeavesNothing) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
         MagnifierSession m(X(), Ini(true));
-        m.start();
-        Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+        Start(m);
         Press(m);
         MoveAndSeeFrame(m, 200, 180, true, k.why);
+        // Where the window goes, so does what the compositor draws around it.
         Area spared{};
+        if (k.end != End::Release) backdrop_ = Pattern(X());
         switch (k.end) {
             case End::Release:
                 X().buttonUp();
                 ASSERT_TRUE(m.sync());
-                spared = window;
+                spared = window_;
                 break;
             case End::LostGrab:
                 X().iconify(m.top());
@@ -199,8 +248,9 @@ TEST_F(CompositorFrameTest, EveryWayADragEndsLeavesNothing) {
 
 TEST_F(CompositorFrameTest, ACompositorStoppedOrStartedBetweenDragsIsFollowed) {
     MagnifierSession m(X(), Ini(true));
-    m.start();
-    Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+    Start(m);
+    const Area window = window_;
+    const testx::Image composited = backdrop_;
     auto drag = [&](const char* why, bool overlay) {
         Press(m);
         MoveAndSeeFrame(m, 220, 200, true, why);
@@ -212,13 +262,15 @@ TEST_F(CompositorFrameTest, ACompositorStoppedOrStartedBetweenDragsIsFollowed) {
     };
     drag("with the compositor", true);
     ASSERT_TRUE(bed_->stop(X()));
+    TakeBackdrop();
     drag("the compositor stopped: on the root", false);
     // One that starts in the middle of a drag: the frame is erased as it was drawn.
     Press(m);
     MoveAndSeeFrame(m, 240, 220, true, "before the compositor starts");
     ASSERT_TRUE(bed_->start(X()));
-    X().movePointer(260, 240);
-    ASSERT_TRUE(m.sync());
+    // Its first paint hides the frame on the root, so the next one is the overlay's.
+    backdrop_ = composited;
+    MoveAndSeeFrame(m, 260, 240, true, "after the compositor started");
     X().buttonUp();
     ASSERT_TRUE(m.sync());
     int wrong = 0;

@@ -78,7 +78,13 @@ void Begin() {
     State& s = S();
     s.spared = {};
     s.changed = false;
-    if (s.figure.empty()) s.onRoot = !compositor::Running() || !OverlayWindows::Available();
+    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
+    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
+    // the overlay's pixels were never on the root, and inverting them there would leave marks.
+    if (compositor::Running() && OverlayWindows::Available())
+        s.onRoot = false;
+    else if (s.figure.empty())
+        s.onRoot = true;
 }
 
 bool OnRoot() { return S().onRoot; }

@@ -1,9 +1,9 @@
 // Where the display surface's inverting drawings go. With no compositing manager they invert
 // the root window's pixels, as they always have. While one runs, the root's own pixels are
 // not what the screen shows, so the figure is shown by overlay windows holding the inverse
-// of the pixels beneath instead. The way is chosen when no figure is on the screen, so every
-// figure is erased the way it was drawn, and a compositor that comes or goes is followed from
-// the next figure on.
+// of the pixels beneath instead. A compositor that starts is followed at once (its first
+// paint hides what was inverted on the root); one that stops, once no figure is on the screen,
+// so that the overlay's figure is never erased on the root.
 #pragma once
 
 #include "platform/PixelOps.h"

@@ -13,17 +13,16 @@ Atom Intern(const char* name) { return XInternAtom(xconn::Dpy(), name, False); }
 
 // The window's contents as its background, so the server repaints it on every exposure and
 // nobody needs to answer Expose events on the layer's connection.
-Pixmap MakeContents(const OverlayPatch& patch) {
+Pixmap MakeContents(const OverlayPatch& patch, Visual* visual, int depth, std::uint32_t opaque) {
     Display* dpy = xconn::Dpy();
     auto w = static_cast<unsigned>(patch.bounds.width), h = static_cast<unsigned>(patch.bounds.height);
-    Pixmap pixmap = XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(xconn::RootDepth()));
-    XImage* image = XCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, 0,
-                                 nullptr, w, h, 32, 0);
+    Pixmap pixmap = XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(depth));
+    XImage* image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!image) return pixmap;
     image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * h, 1));
     for (int y = 0; y < patch.bounds.height; ++y)
         for (int x = 0; x < patch.bounds.width; ++x)
-            XPutPixel(image, x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)]);
+            XPutPixel(image, x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)] | opaque);
     GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
     XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, w, h);
     XFreeGC(dpy, gc);
@@ -69,21 +68,48 @@ void SetProperties(Window win) {
 
 }  // namespace
 
+// What the windows are made with. Where the screen is 24-bit, a 32-bit visual with alpha,
+// every pixel opaque: compositors give such windows no shadow (xcompmgr -c shadows every other
+// window, shaped or not), so the frame shows nothing but its own pixels.
+struct OverlayWindows::Canvas {
+    Visual* visual = xconn::RootVisual();
+    int depth = xconn::RootDepth();
+    Colormap colormap = 0;
+    std::uint32_t opaque = 0;
+
+    Canvas() {
+        Display* dpy = xconn::Dpy();
+        XVisualInfo argb{};
+        if (xconn::IsDirect32() && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
+            argb.green_mask == 0xFF00 && argb.blue_mask == 0xFF) {
+            visual = argb.visual;
+            depth = 32;
+            opaque = 0xFF000000u;
+        }
+        colormap = XCreateColormap(dpy, xconn::Root(), visual, AllocNone);
+    }
+    ~Canvas() {
+        if (colormap) XFreeColormap(xconn::Dpy(), colormap);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+};
+
 struct OverlayWindows::Shaped {
     Window window = 0;
     Pixmap contents = 0;
 
-    explicit Shaped(const OverlayPatch& patch) {
+    Shaped(const OverlayPatch& patch, const Canvas& canvas) {
         Display* dpy = xconn::Dpy();
-        contents = MakeContents(patch);
+        contents = MakeContents(patch, canvas.visual, canvas.depth, canvas.opaque);
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.background_pixmap = contents;
         a.border_pixel = 0;
-        a.colormap = DefaultColormap(dpy, DefaultScreen(dpy));
+        a.colormap = canvas.colormap;
         window = XCreateWindow(dpy, xconn::Root(), patch.bounds.x, patch.bounds.y,
                                static_cast<unsigned>(patch.bounds.width), static_cast<unsigned>(patch.bounds.height), 0,
-                               xconn::RootDepth(), InputOutput, xconn::RootVisual(),
+                               canvas.depth, InputOutput, canvas.visual,
                                CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &a);
         std::vector<XRectangle> runs = ShownRuns(patch);
         XShapeCombineRectangles(dpy, window, ShapeBounding, 0, 0, runs.data(), static_cast<int>(runs.size()), ShapeSet,
@@ -115,8 +141,9 @@ bool OverlayWindows::Available() {
 
 void OverlayWindows::Show(const std::vector<OverlayPatch>& patches) {
     windows_.clear();
+    if (!canvas_) canvas_ = std::make_unique<Canvas>();
     for (const OverlayPatch& p : patches)
-        if (p.bounds.width > 0 && p.bounds.height > 0) windows_.push_back(std::make_unique<Shaped>(p));
+        if (p.bounds.width > 0 && p.bounds.height > 0) windows_.push_back(std::make_unique<Shaped>(p, *canvas_));
     XSync(xconn::Dpy(), False);
 }
 

@@ -32,6 +32,8 @@ public:
     void Hide();
 
 private:
+    struct Canvas;
     struct Shaped;
+    std::unique_ptr<Canvas> canvas_;  // made with the first windows
     std::vector<std::unique_ptr<Shaped>> windows_;
 };
