@@ -11,6 +11,7 @@
 
 #include "tests/support/CompositorBed.h"
 #include "tests/support/MagnifierSession.h"
+#include "tests/support/RepaintingWindow.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
@@ -200,6 +201,29 @@ TEST_F(CompositorFrameTest, TheFrameShowsAsTheInversionWouldAndNeverInThePicture
         EXPECT_TRUE(ScreenClean(window, &wrong)) << "after the release: " << wrong << " pixels";
         EXPECT_EQ(bed_->overlayWindows(), 0);
     }
+}
+
+// Over a window that repaints, a frame inverted on the root is painted over by the compositor
+// at once; the overlay stays above it.
+TEST_F(CompositorFrameTest, TheFrameStaysOverAWindowThatRepaints) {
+    MagnifierSession m(X(), Ini(true));
+    Start(m);
+    const int px = 220, py = 200;
+    const Area frame = CaptureAround(X(), m.clientGeometry(), px, py);
+    testx::RepaintingWindow busy(Grown(frame, 20));
+    ASSERT_TRUE(X().waitUntil([&] { return busy.mapped(); }));
+    TakeBackdrop();
+    Press(m);
+    MoveAndSeeFrame(m, px, py, true, "over the repainting window");
+    const int seen = busy.repaints();
+    ASSERT_TRUE(X().waitUntil([&] { return busy.repaints() >= seen + 20; })) << "the window does not repaint";
+    std::string first;
+    EXPECT_EQ(FrameMismatches(X(), backdrop_, frame, true, window_, Around(frame), &first), 0)
+        << "the frame is lost where the window repainted, first at " << first;
+    X().buttonUp();
+    ASSERT_TRUE(m.sync());
+    int wrong = 0;
+    EXPECT_TRUE(ScreenClean(window_, &wrong)) << wrong << " pixels left";
 }
 
 TEST_F(CompositorFrameTest, EveryWayADragEndsLeavesNothing) {
