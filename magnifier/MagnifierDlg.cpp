@@ -92,7 +92,7 @@ void CMagnifierDlg::OnPaint() {
     PaintZoom();
 }
 
-HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+HICON CMagnifierDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CMagnifierDlg::OnClose() {
     SaveSettings();

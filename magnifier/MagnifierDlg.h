@@ -2,7 +2,7 @@
 // point, enlarged by the factor its scroll bar sets.
 #pragma once
 
-#include "magnifier/MagnifierSettings.h"
+#include "settings/MagnifierSettings.h"
 #include "platform/Dialog.h"
 #include "platform/Icon.h"
 
@@ -28,7 +28,7 @@ protected:
     void OnCancel() override;
 
     void OnPaint();
-    HCURSOR OnQueryDragIcon();
+    HICON OnQueryDragIcon();
     void OnClose();
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);

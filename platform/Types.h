@@ -51,10 +51,7 @@ constexpr UINT ID_HELP = 57670;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SETCURSOR = 0x0020;
-constexpr UINT WM_ICONERASEBKGND = 0x0027;
-constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
@@ -101,6 +98,10 @@ constexpr int SM_CYICON = 12;
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F5 = 0x74;
 
@@ -112,7 +113,6 @@ constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_CHECKED = 0x0008;
-constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 // System commands.
@@ -126,7 +126,6 @@ constexpr UINT SC_RESTORE = 0xF120;
 // SetWindowPos.
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
-constexpr UINT SWP_NOACTIVATE = 0x0010;
 
 // Drawing.
 constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -147,7 +146,6 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD DS_MODALFRAME = 0x00000080;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;

@@ -24,8 +24,6 @@ public:
     int GetProfileInt(const char* section, const char* key, int defaultValue);
     BOOL WriteProfileInt(const char* section, const char* key, int value);
 
-    // The executable's file name without directory and extension.
-    const std::string& AppName() const { return m_appName; }
     // Where the profile lives once SetRegistryKey has named the company.
     std::string ProfilePath() const;
     void SetModulePath(const std::string& path);

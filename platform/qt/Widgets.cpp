@@ -30,10 +30,10 @@ unsigned VirtualKeyFromQt(int key) {
         case Qt::Key_Enter: return VK_RETURN;
         case Qt::Key_Escape: return VK_ESCAPE;
         case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_Left: return 0x25;
-        case Qt::Key_Up: return 0x26;
-        case Qt::Key_Right: return 0x27;
-        case Qt::Key_Down: return 0x28;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
         default: return 0;
     }
 }
@@ -87,9 +87,10 @@ void TopWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QStyleOptionFrame opt;
     opt.initFrom(this);
-    opt.rect = inner.adjusted(-2, -2, 2, 2);
+    opt.rect = inner.adjusted(-windowimpl::kClientEdge, -windowimpl::kClientEdge, windowimpl::kClientEdge,
+                              windowimpl::kClientEdge);
     opt.state |= QStyle::State_Sunken;
-    opt.lineWidth = 2;
+    opt.lineWidth = windowimpl::kClientEdge;
     style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
 }
 

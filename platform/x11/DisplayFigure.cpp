@@ -1,5 +1,6 @@
 #include "platform/x11/DisplayFigure.h"
 
+#include <memory>
 #include <vector>
 
 #include "platform/x11/Compositor.h"
@@ -7,6 +8,7 @@
 #include "platform/x11/OverlayWindows.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 
 namespace displayfigure {
 namespace {
@@ -20,10 +22,11 @@ struct State {
     OverlayMemory memory;
 };
 
-// Made on first use and never destroyed: the overlay windows go with the connection.
+std::unique_ptr<State> g_state;  // made with the first display surface
+
 State& S() {
-    static State* state = new State;
-    return *state;
+    if (!g_state) g_state = std::make_unique<State>();
+    return *g_state;
 }
 
 std::uint32_t InvertMask() {
@@ -35,13 +38,12 @@ std::uint32_t InvertMask() {
 // compositor still shows an overlay taken down.
 std::vector<std::uint32_t> Originals(const PixelRect& r) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
-    XImage* image = XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
-                              static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    xown::Image image(XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
+                                static_cast<unsigned>(r.height), AllPlanes, ZPixmap));
     if (!image) return pixels;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x)
-            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image, x, y));
-    XDestroyImage(image);
+            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y));
     S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y,
                       InvertMask());
     return pixels;
@@ -105,8 +107,9 @@ void End() {
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
-    const OverlayMemory& memory = S().memory;
-    if (!memory.empty()) memory.Repair(read, area, screenX, screenY, InvertMask());
+    if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY, InvertMask());
 }
+
+void Shutdown() { g_state.reset(); }
 
 }  // namespace displayfigure

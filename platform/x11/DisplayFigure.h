@@ -23,5 +23,7 @@ void End();
 // Pixel (area.x, area.y) of `read` is screen pixel (screenX, screenY). Where the read still
 // sees an overlay, it gets the pixels the overlay hides.
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY);
+// Takes the overlay down and frees what it holds; for the end of the program.
+void Shutdown();
 
 }  // namespace displayfigure

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 
 namespace {
 
@@ -13,20 +14,20 @@ Atom Intern(const char* name) { return XInternAtom(xconn::Dpy(), name, False); }
 
 // The window's contents as its background, so the server repaints it on every exposure and
 // nobody needs to answer Expose events on the layer's connection.
-Pixmap MakeContents(const OverlayPatch& patch, Visual* visual, int depth, std::uint32_t opaque) {
+xown::PixmapOwner MakeContents(const OverlayPatch& patch, Visual* visual, int depth, std::uint32_t opaque) {
     Display* dpy = xconn::Dpy();
     auto w = static_cast<unsigned>(patch.bounds.width), h = static_cast<unsigned>(patch.bounds.height);
-    Pixmap pixmap = XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(depth));
-    XImage* image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0);
+    xown::PixmapOwner pixmap(XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(depth)));
+    xown::Image image(XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, w, h, 32, 0));
     if (!image) return pixmap;
+    // Freed with the image.
     image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * h, 1));
+    if (!image->data) return pixmap;
     for (int y = 0; y < patch.bounds.height; ++y)
         for (int x = 0; x < patch.bounds.width; ++x)
-            XPutPixel(image, x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)] | opaque);
-    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
-    XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, w, h);
-    XFreeGC(dpy, gc);
-    XDestroyImage(image);  // frees the data too
+            XPutPixel(image.get(), x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)] | opaque);
+    xown::Gc gc(XCreateGC(dpy, pixmap.Get(), 0, nullptr));
+    XPutImage(dpy, pixmap.Get(), gc.get(), image.get(), 0, 0, 0, 0, w, h);
     return pixmap;
 }
 
@@ -80,7 +81,10 @@ struct OverlayWindows::Canvas {
     Canvas() {
         Display* dpy = xconn::Dpy();
         XVisualInfo argb{};
-        if (xconn::IsDirect32() && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
+        const Visual* root = xconn::RootVisual();
+        const bool rgb24 = xconn::RootDepth() == 24 && root->red_mask == 0xFF0000 && root->green_mask == 0xFF00 &&
+                           root->blue_mask == 0xFF;
+        if (rgb24 && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
             argb.green_mask == 0xFF00 && argb.blue_mask == 0xFF) {
             visual = argb.visual;
             depth = 32;
@@ -89,22 +93,22 @@ struct OverlayWindows::Canvas {
         colormap = XCreateColormap(dpy, xconn::Root(), visual, AllocNone);
     }
     ~Canvas() {
-        if (colormap) XFreeColormap(xconn::Dpy(), colormap);
+        if (colormap && xconn::Dpy()) XFreeColormap(xconn::Dpy(), colormap);
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 };
 
 struct OverlayWindows::Shaped {
+    xown::PixmapOwner contents;
     Window window = 0;
-    Pixmap contents = 0;
 
-    Shaped(const OverlayPatch& patch, const Canvas& canvas) {
+    Shaped(const OverlayPatch& patch, const Canvas& canvas)
+        : contents(MakeContents(patch, canvas.visual, canvas.depth, canvas.opaque)) {
         Display* dpy = xconn::Dpy();
-        contents = MakeContents(patch, canvas.visual, canvas.depth, canvas.opaque);
         XSetWindowAttributes a{};
         a.override_redirect = True;
-        a.background_pixmap = contents;
+        a.background_pixmap = contents.Get();
         a.border_pixel = 0;
         a.colormap = canvas.colormap;
         window = XCreateWindow(dpy, xconn::Root(), patch.bounds.x, patch.bounds.y,
@@ -118,10 +122,9 @@ struct OverlayWindows::Shaped {
         SetProperties(window);
         XMapRaised(dpy, window);
     }
+    // The window goes first; its pixmap after, with the member.
     ~Shaped() {
-        Display* dpy = xconn::Dpy();
-        if (window) XDestroyWindow(dpy, window);
-        if (contents) XFreePixmap(dpy, contents);
+        if (window && xconn::Dpy()) XDestroyWindow(xconn::Dpy(), window);
     }
     Shaped(const Shaped&) = delete;
     Shaped& operator=(const Shaped&) = delete;

@@ -105,10 +105,6 @@ void CWnd::GetWindowRect(CRect* rect) const {
     *rect = CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-BOOL CWnd::IsIconic() const { return windowimpl::Iconic(m_hWnd); }
-
-BOOL CWnd::IsWindowVisible() const { return m_hWnd && m_hWnd->top && m_hWnd->top->isVisible(); }
-
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     if (!m_hWnd || !m_hWnd->top) return FALSE;
     if (insertAfter == &wndTopMost || insertAfter == &wndNoTopMost)

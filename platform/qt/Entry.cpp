@@ -8,8 +8,7 @@
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ void WarnOnWayland() {
 
 int main(int argc, char** argv) {
     WarnOnWayland();
-    if (!xconn::Open()) {
+    if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
@@ -38,6 +37,6 @@ int main(int argc, char** argv) {
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
-    pixelpool::Drain();
+    display::Shutdown();
     return status;
 }
