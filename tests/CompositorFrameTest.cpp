@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/CompositorBed.h"
 #include "tests/support/MagnifierSession.h"
@@ -144,13 +145,20 @@ protected:
         X().movePointer(px, py);
         ASSERT_TRUE(m.sync());
         Area frame = CaptureAround(X(), m.clientGeometry(), px, py);
-        ASSERT_EQ(m.grabs().back(), frame) << why;
+        ASSERT_TRUE(Captured(m, frame)) << why << ": no capture at the pointer";
         ASSERT_FALSE(frame.intersects(Grown(window_, kDecoration))) << why << ": the backdrop there is not known";
         int wrong = 0;
         std::string first;
         EXPECT_TRUE(X().waitUntil([&] {
             return (wrong = FrameMismatches(X(), backdrop_, frame, crosshair, window_, Around(frame), &first)) == 0;
         })) << why << ": the frame is not shown as the inversion draws it, " << wrong << " pixels wrong, first " << first;
+    }
+
+    static bool Captured(MagnifierSession& m, const Area& at) {
+        return m.waitFor([&] {
+            std::vector<Area> grabs = m.grabs();
+            return !grabs.empty() && grabs.back() == at;
+        });
     }
 
     // Every pixel outside `spared` is the backdrop's again.
@@ -182,7 +190,8 @@ TEST_F(CompositorFrameTest, TheFrameShowsAsTheInversionWouldAndNeverInThePicture
             int px = ox + (ox < X().screenWidth() / 2 ? 1 : -1) * step * 7, py = oy + (step % 3) * 5;
             X().movePointer(px, py);
             ASSERT_TRUE(m.sync());
-            Area capture = m.grabs().back();
+            const Area capture = CaptureAround(X(), m.clientGeometry(), px, py);
+            ASSERT_TRUE(Captured(m, capture)) << "step " << step << ": no capture at the pointer";
             ASSERT_FALSE(capture.intersects(Grown(window, kDecoration))) << "the model does not know the pixels there";
             // The screen, and so the window as a grab sees it, follows the program's painting
             // in the compositor's own time.

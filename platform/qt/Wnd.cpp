@@ -15,6 +15,7 @@
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/seam/Display.h"
 
 const CWnd wndTopMost;
 const CWnd wndNoTopMost;
@@ -47,6 +48,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         result = handler ? handler(*this, wParam, lParam) : DefWindowProc(message, wParam, lParam);
     }
     m_current = saved;
+    display::Settle();
     return result;
 }
 

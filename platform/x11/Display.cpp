@@ -40,6 +40,8 @@ void Shutdown() {
     pixelpool::Drain();
 }
 
+void Settle() { displayfigure::Settle(); }
+
 void NameWindow(unsigned long window, const char* name) {
     Display* dpy = xconn::Dpy();
     if (!dpy || !window || !name) return;

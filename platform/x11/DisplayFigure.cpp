@@ -17,6 +17,7 @@ struct State {
     ScreenFigure figure;
     bool onRoot = true;
     bool changed = false;
+    bool pending = false;  // the overlay is down and the figure waits to be shown
     PixelRect spared{};
     OverlayWindows overlay;
     OverlayMemory memory;
@@ -49,11 +50,13 @@ std::vector<std::uint32_t> Originals(const PixelRect& r) {
     return pixels;
 }
 
-void ShowOverlay() {
-    State& s = S();
-    auto now = OverlayMemory::Clock::now();
+void TakeDown(State& s) {
     s.overlay.Hide();
-    s.memory.TakenDown(now);
+    s.memory.TakenDown(OverlayMemory::Clock::now());
+}
+
+void ShowOverlay(State& s) {
+    TakeDown(s);
     if (s.figure.empty()) return;
     std::vector<OverlayPatch> patches;
     std::vector<OverlayPixel> remembered;
@@ -71,7 +74,7 @@ void ShowOverlay() {
         patches.push_back(std::move(p));
     }
     s.overlay.Show(patches);
-    s.memory.Shown(std::move(remembered), now);
+    s.memory.Shown(std::move(remembered), OverlayMemory::Clock::now());
 }
 
 }  // namespace
@@ -103,7 +106,17 @@ void End() {
     State& s = S();
     if (!s.changed) return;
     s.changed = false;
-    if (!s.onRoot) ShowOverlay();
+    if (s.onRoot) return;
+    // Down at once, so that the next screen read does not find it; up again only once the
+    // handler is done, so that a frame drawn and erased in one handler never costs windows.
+    TakeDown(s);
+    s.pending = true;
+}
+
+void Settle() {
+    if (!g_state || !g_state->pending) return;
+    g_state->pending = false;
+    ShowOverlay(*g_state);
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {

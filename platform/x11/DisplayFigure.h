@@ -18,8 +18,10 @@ bool OnRoot();
 void SetSpared(PixelRect spared);
 // A filled rectangle inverted; dotted ones only on the screen's checkerboard (x + y even).
 void Add(PixelRect area, bool dotted);
-// The surface closes: the overlay shows what is left inverted, or goes when nothing is.
+// The surface closes: the overlay goes, and what is left inverted waits for Settle.
 void End();
+// After each message handled: the overlay shows what is left inverted.
+void Settle();
 // Pixel (area.x, area.y) of `read` is screen pixel (screenX, screenY). Where the read still
 // sees an overlay, it gets the pixels the overlay hides.
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY);

@@ -32,9 +32,13 @@ public:
     bool empty() const { return overlays_.empty(); }
 
 private:
+    struct Run {
+        PixelRect bounds{};
+        std::size_t begin = 0, end = 0;  // in pixels
+    };
     struct Overlay {
         std::vector<OverlayPixel> pixels;
-        PixelRect bounds{};
+        std::vector<Run> runs;
         bool up = true;
         Clock::time_point down{};
     };

@@ -10,7 +10,25 @@
 
 namespace {
 
-Atom Intern(const char* name) { return XInternAtom(xconn::Dpy(), name, False); }
+// The window type and states every overlay window carries, asked of the server once.
+struct WindowAtoms {
+    Atom type = 0, dnd = 0, state = 0;
+    Atom states[3] = {};
+};
+
+const WindowAtoms& Atoms() {
+    static const WindowAtoms atoms = [] {
+        const char* names[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DND", "_NET_WM_STATE",
+                               "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"};
+        Atom got[6] = {};
+        WindowAtoms a;
+        if (!XInternAtoms(xconn::Dpy(), const_cast<char**>(names), 6, False, got)) return a;
+        a.type = got[0], a.dnd = got[1], a.state = got[2];
+        a.states[0] = got[3], a.states[1] = got[4], a.states[2] = got[5];
+        return a;
+    }();
+    return atoms;
+}
 
 // The window's contents as its background, so the server repaints it on every exposure and
 // nobody needs to answer Expose events on the layer's connection.
@@ -53,12 +71,11 @@ std::vector<XRectangle> ShownRuns(const OverlayPatch& patch) {
 // the drag-and-drop type, which compositors leave without shadows.
 void SetProperties(Window win) {
     Display* dpy = xconn::Dpy();
-    Atom type = Intern("_NET_WM_WINDOW_TYPE_DND");
-    XChangeProperty(dpy, win, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
-    Atom states[] = {Intern("_NET_WM_STATE_SKIP_TASKBAR"), Intern("_NET_WM_STATE_SKIP_PAGER"), Intern("_NET_WM_STATE_ABOVE")};
-    XChangeProperty(dpy, win, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), 3);
+    const WindowAtoms& atoms = Atoms();
+    Atom type = atoms.dnd;
+    XChangeProperty(dpy, win, atoms.type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    Atom states[3] = {atoms.states[0], atoms.states[1], atoms.states[2]};
+    XChangeProperty(dpy, win, atoms.state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states), 3);
     XWMHints hints{};
     hints.flags = InputHint;
     hints.input = False;
@@ -147,11 +164,12 @@ void OverlayWindows::Show(const std::vector<OverlayPatch>& patches) {
     if (!canvas_) canvas_ = std::make_unique<Canvas>();
     for (const OverlayPatch& p : patches)
         if (p.bounds.width > 0 && p.bounds.height > 0) windows_.push_back(std::make_unique<Shaped>(p, *canvas_));
-    XSync(xconn::Dpy(), False);
+    XFlush(xconn::Dpy());
 }
 
+// No round trip needed: a screen read on this connection comes after the windows are gone.
 void OverlayWindows::Hide() {
     if (windows_.empty()) return;
     windows_.clear();
-    XSync(xconn::Dpy(), False);
+    XFlush(xconn::Dpy());
 }
