@@ -98,10 +98,7 @@ struct OverlayWindows::Canvas {
     Canvas() {
         Display* dpy = xconn::Dpy();
         XVisualInfo argb{};
-        const Visual* root = xconn::RootVisual();
-        const bool rgb24 = xconn::RootDepth() == 24 && root->red_mask == 0xFF0000 && root->green_mask == 0xFF00 &&
-                           root->blue_mask == 0xFF;
-        if (rgb24 && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
+        if (xconn::IsDirect32() && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
             argb.green_mask == 0xFF00 && argb.blue_mask == 0xFF) {
             visual = argb.visual;
             depth = 32;
@@ -153,8 +150,9 @@ OverlayWindows::~OverlayWindows() = default;
 bool OverlayWindows::Available() {
     static const bool available = [] {
         int event = 0, error = 0, major = 0, minor = 0;
-        return XShapeQueryExtension(xconn::Dpy(), &event, &error) && XShapeQueryVersion(xconn::Dpy(), &major, &minor) &&
-               (major > 1 || (major == 1 && minor >= 1));
+        // Screen reads are repaired in the 24-bit pixels the overlay remembers.
+        return xconn::IsDirect32() && XShapeQueryExtension(xconn::Dpy(), &event, &error) &&
+               XShapeQueryVersion(xconn::Dpy(), &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
     }();
     return available;
 }

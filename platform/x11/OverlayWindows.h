@@ -25,7 +25,8 @@ public:
     OverlayWindows(const OverlayWindows&) = delete;
     OverlayWindows& operator=(const OverlayWindows&) = delete;
 
-    // False when the server cannot make windows without input (SHAPE before 1.1).
+    // False when the server cannot make windows without input (SHAPE before 1.1), or the
+    // screen is not 24-bit.
     static bool Available();
     // Replaces whatever was shown, one window a patch.
     void Show(const std::vector<OverlayPatch>& patches);
