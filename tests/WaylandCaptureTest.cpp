@@ -138,8 +138,8 @@ TEST_F(WaylandCaptureTest, PictureIsTheBackgroundPixelForPixelAtEachFactor) {
     }
 }
 
-TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerAndLeavesNoMark) {
-    MagnifierSession m(X(), Settings(1));
+TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAndLeavesNoMark) {
+    MagnifierSession m(X(), Settings(1) + "Crosshair=1\n");
     StartInTheCorner(X(), Desktop(), m);
     Geometry client = m.clientGeometry();
     // The compositor moves the window's surface only once the client has answered, so the
@@ -172,6 +172,19 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerAndLeavesNoMark)
         }, &first) == 0;
         inARow = right ? inARow + 1 : 0;
         return inARow == 2;
+    })) << first;
+    // The frame, outline and crosshair, over the desktop's own surfaces; the root window that
+    // it is drawn on elsewhere is not shown here.
+    Area around{capture.x - 1, capture.y - 1, capture.width + 2, capture.height + 2};
+    Area pointer{600 - 4, 500 - 4, 32, 32};
+    EXPECT_TRUE(m.waitFor([&] {
+        Image shown = Desktop().area(around.x, around.y, around.width, around.height);
+        return testx::CountMismatches(shown, [&](int x, int y) {
+            int sx = around.x + x, sy = around.y + y;
+            if (pointer.contains(sx, sy)) return shown.at(x, y);
+            std::uint32_t p = testx::XSession::patternPixel(sx, sy);
+            return testx::FrameInversions(capture, true, sx, sy) % 2 ? p ^ 0x00ffffffu : p;
+        }, &first) == 0;
     })) << first;
     Desktop().release();
     ASSERT_TRUE(m.sync());

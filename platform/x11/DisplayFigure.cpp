@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/seam/ScreenSource.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/OverlayMemory.h"
 #include "platform/x11/OverlayWindows.h"
@@ -35,16 +36,23 @@ std::uint32_t InvertMask() {
     return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
 }
 
+// The root's pixels of a patch, or the screen source's where the root is not what is shown.
+void ReadPatch(const PixelRect& r, std::vector<std::uint32_t>* pixels) {
+    if (ScreenSource* source = screensource::Current())
+        if (source->Read(pixels->data(), r.width, 0, 0, r.width, r.height, r.x, r.y)) return;
+    xown::Image image(XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
+                                static_cast<unsigned>(r.height), AllPlanes, ZPixmap));
+    if (!image) return;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            (*pixels)[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y));
+}
+
 // The screen under a patch as it is without any overlay: read, then repaired where a
 // compositor still shows an overlay taken down.
 std::vector<std::uint32_t> Originals(const PixelRect& r) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
-    xown::Image image(XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
-                                static_cast<unsigned>(r.height), AllPlanes, ZPixmap));
-    if (!image) return pixels;
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y));
+    ReadPatch(r, &pixels);
     S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y,
                       InvertMask());
     return pixels;
@@ -86,7 +94,8 @@ void Begin() {
     // A compositor that starts paints the whole screen anew, so a figure inverted on the root
     // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
     // the overlay's pixels were never on the root, and inverting them there would leave marks.
-    if (compositor::Running() && OverlayWindows::Available())
+    // Nor is the root shown where the screen comes from a screen source (a Wayland desktop).
+    if ((compositor::Running() || screensource::Current()) && OverlayWindows::Available())
         s.onRoot = false;
     else if (s.figure.empty())
         s.onRoot = true;

@@ -96,9 +96,13 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     trace::Event("grab", {sx, sy, w, h});
-    if (ScreenSource* source = screensource::Current())
-        if (source->Read(dst->pixels, dst->width, dx, dy, w, h, sx, sy)) return;
     PixelSurface out{dst->pixels, dst->width, dst->height};
+    // The source's frames lag the screen: an overlay shown or just taken down may be in them.
+    if (ScreenSource* source = screensource::Current())
+        if (source->Read(dst->pixels, dst->width, dx, dy, w, h, sx, sy)) {
+            displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
+            return;
+        }
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
         if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes)) {
