@@ -7,6 +7,7 @@
 
 #include "platform/Icon.h"
 #include "platform/Wnd.h"
+#include "platform/qt/DefaultButton.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowParts.h"
@@ -68,6 +69,7 @@ void CreateControls(WindowImpl* w) {
         if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
         w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
     }
+    defaultbutton::Track(w);
 }
 
 }  // namespace windowimpl

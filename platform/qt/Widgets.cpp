@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DefaultButton.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
@@ -38,9 +39,9 @@ unsigned VirtualKeyFromQt(int key) {
     }
 }
 
-TopWidget::TopWidget(WindowImpl* impl) : QWidget(nullptr, Qt::Window), m_impl(impl) {
-    setFocusPolicy(Qt::StrongFocus);
-}
+// The window itself is no tab stop and takes no focus from a click on a control that takes
+// none; with no control to hold the focus, keys still come to it as the window's.
+TopWidget::TopWidget(WindowImpl* impl) : QWidget(nullptr, Qt::Window), m_impl(impl) { setFocusPolicy(Qt::NoFocus); }
 
 void TopWidget::closeEvent(QCloseEvent* event) {
     // The window closes only through EndDialog; a close request is the system command.
@@ -56,9 +57,10 @@ void TopWidget::keyPressEvent(QKeyEvent* event) {
     CWnd* wnd = m_impl->wnd;
     if (!wnd) return;
     unsigned vk = VirtualKeyFromQt(event->key());
-    // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN.
+    // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN. A
+    // focused push button takes Enter itself, so this is the focus on any other control.
     if (vk == VK_RETURN && event->modifiers() == Qt::NoModifier) {
-        wnd->WindowProc(WM_COMMAND, IDOK, 0);
+        wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(defaultbutton::Id(m_impl)), 0);
     } else if (vk == VK_ESCAPE) {
         wnd->WindowProc(WM_COMMAND, IDCANCEL, 0);
     } else if (vk != 0) {
