@@ -13,12 +13,17 @@ namespace {
 
 constexpr const char* kTitle = "Orbisk 1.1";
 
+// The centre of the primary display, where the window first opens; captures may still reach
+// every display.
+CPoint PrimaryCentre() {
+    CRect primary = GetPrimaryDisplayRect();
+    return {primary.left + primary.Width() / 2, primary.top + primary.Height() / 2};
+}
+
 }  // namespace
 
 CMagnifierDlg::CMagnifierDlg(CWnd* parent)
-    : CDialog(IDD_MAGNIFIER_DIALOG, parent),
-      m_hIcon(LoadIconResource(IDR_MAINFRAME)),
-      m_ptFocus{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2} {}
+    : CDialog(IDD_MAGNIFIER_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)), m_ptFocus(PrimaryCentre()) {}
 
 CMagnifierDlg::~CMagnifierDlg() {
     if (m_pCapture) DeleteObject(m_pCapture);

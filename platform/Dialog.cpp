@@ -1,13 +1,18 @@
 #include <QAbstractButton>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/x11/FrameExtents.h"
+#include "platform/x11/Monitors.h"
 
 namespace {
 
@@ -18,16 +23,47 @@ WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     return owner->m_hWnd;
 }
 
-// A template at 0,0 with no owner is centred on the work area; an owned one on its owner.
-void Place(WindowImpl* w, WindowImpl* owner) {
+QRect ToQt(const xmonitors::Area& a) { return {a.x, a.y, a.width, a.height}; }
+
+// Where the window itself goes so that its whole frame is centred on `area` and kept inside
+// `bounds`.
+QPoint CentredPosition(QSize size, const xframe::Extents& frame, const QRect& area, const QRect& bounds) {
+    QSize outer(size.width() + frame.left + frame.right, size.height() + frame.top + frame.bottom);
+    QPoint pos = area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    pos.setX(std::clamp(pos.x(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - outer.width())));
+    pos.setY(std::clamp(pos.y(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - outer.height())));
+    return pos + QPoint(frame.left, frame.top);
+}
+
+// A template at 0,0 with no owner is centred on the primary display's work area; an owned one
+// on its owner, inside the whole work area.
+void Place(WindowImpl* w, WindowImpl* owner, const xframe::Extents& frame) {
     QWidget* top = w->top;
-    QRect area = owner && owner->top ? owner->top->frameGeometry() : QRect();
-    QRect work = top->screen() ? top->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (area.isNull()) area = work;
-    QPoint pos = area.center() - QPoint(top->width() / 2, top->height() / 2);
-    pos.setX(std::clamp(pos.x(), work.left(), std::max(work.left(), work.right() + 1 - top->width())));
-    pos.setY(std::clamp(pos.y(), work.top(), std::max(work.top(), work.bottom() + 1 - top->height())));
-    top->move(pos);
+    bool owned = owner && owner->top;
+    QRect area = owned ? owner->top->frameGeometry() : ToQt(xmonitors::PrimaryWorkArea());
+    QRect bounds = owned ? ToQt(xmonitors::WorkArea()) : area;
+    QPoint pos = CentredPosition(top->size(), frame, area, bounds);
+    // The window's own geometry, not Qt's idea of where its frame is, which it only learns later.
+    if (pos != top->geometry().topLeft()) top->setGeometry(QRect(pos, top->size()));
+}
+
+// A window manager that tells the frame only once the window is mapped, or never in a property,
+// gets the window centred again as soon as the frame is seen, once.
+void PlaceWhenFramed(WindowImpl* w, WindowImpl* owner) {
+    constexpr int kPeriodMs = 10, kTries = 100;
+    auto* timer = new QTimer(w->top);
+    auto tries = std::make_shared<int>(0);
+    QPointer<TopWidget> ownerTop = owner ? owner->top : nullptr;
+    QObject::connect(timer, &QTimer::timeout, timer, [w, owner, ownerTop, timer, tries] {
+        xframe::Extents frame;
+        if (xframe::Framed(static_cast<unsigned long>(w->top->winId()), &frame)) {
+            Place(w, ownerTop ? owner : nullptr, frame);
+            timer->deleteLater();
+        } else if (++*tries >= kTries) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(kPeriodMs);
 }
 
 void FocusFirstTabStop(WindowImpl* w) {
@@ -64,8 +100,11 @@ INT_PTR CDialog::DoModal() {
     if (owner && owner->onTop) windowimpl::SetOnTop(w, true);
     BOOL setFocus = SendMessage(WM_INITDIALOG, 0, 0);
     if (!w->ended) {
-        Place(w, owner);
+        xframe::Extents frame;
+        bool known = xframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
+        Place(w, owner, frame);
         windowimpl::Show(w);
+        if (!known) PlaceWhenFramed(w, owner);
         if (setFocus) FocusFirstTabStop(w);
         QEventLoop loop;
         w->loop = &loop;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include "platform/Wnd.h"
 #include "platform/qt/DefaultButton.h"
@@ -72,7 +73,29 @@ void TopWidget::keyPressEvent(QKeyEvent* event) {
 
 void TopWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) windowimpl::ReportSize(m_impl);
+    if (event->type() != QEvent::WindowStateChange) return;
+    windowimpl::ReportSize(m_impl);
+    // A window manager that minimised an owned dialog, or the owner with it, gets both back when
+    // the owner is restored: else the modal dialog would stay hidden and the owner dead to input.
+    if (!isMinimized())
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isWindow() && child->isVisible() && child->isMinimized()) {
+                child->showNormal();
+                child->raise();
+                child->activateWindow();
+            }
+    // One iconified alone (twm does that) comes straight back, unless the owner followed it,
+    // as the window managers that iconify a dialog's whole family do a moment later.
+    QWidget* owner = parentWidget();
+    if (isMinimized() && owner && !owner->isMinimized())
+        QTimer::singleShot(200, this, [this] {
+            QWidget* o = parentWidget();
+            if (isMinimized() && o && !o->isMinimized()) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+        });
 }
 
 void TopWidget::resizeEvent(QResizeEvent* event) {
@@ -138,6 +161,10 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
         m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(event));
+    // The menu opens on the release, once the press's implicit grab is over: one opened on the
+    // press now and then came up without the keyboard, or not at all.
+    if (event->button() == Qt::RightButton && !pointer::Captor())
+        systemmenu::Open(m_impl, event->globalPosition().toPoint());
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
@@ -147,7 +174,6 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ClientArea::contextMenuEvent(QContextMenuEvent* event) {
-    // The window's own system menu; not while a drag holds the mouse, which the menu would end.
-    if (pointer::Captor()) return;
-    systemmenu::Open(m_impl, event->globalPos());
+    // The right button's release opens the menu; the keys have their own shortcuts.
+    event->accept();
 }

@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
@@ -303,6 +304,11 @@ int GetSystemMetrics(int index) {
         case SM_CYICON: return 32;
         default: return 0;
     }
+}
+
+CRect GetPrimaryDisplayRect() {
+    xmonitors::Area a = xmonitors::Primary();
+    return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
 BOOL GetCursorPos(CPoint* point) {

@@ -72,9 +72,18 @@ public:
     Geometry geometry(unsigned long w);
     // The child of the root that holds w: the window manager's frame, or w itself.
     unsigned long topLevelOf(unsigned long w);
+    // That frame's outer edges, its border included.
+    Geometry frameGeometry(unsigned long w);
+    // The window manager's work area of the current desktop, else the whole screen.
+    Geometry workArea();
+    // A format-32 property of any type as numbers, and an atom list as names; empty if missing.
+    std::vector<unsigned long> numbers(unsigned long w, const char* property);
+    std::vector<std::string> atomNames(unsigned long w, const char* property);
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
     bool windowManagerRunning();
+    // As it names itself in _NET_WM_NAME ("Openbox"); empty without an EWMH window manager.
+    std::string windowManagerName();
 
     // As a frame's buttons would: through the window manager when there is one.
     void closeWindow(unsigned long w);
