@@ -226,6 +226,54 @@ TEST_F(PreferencesTest, OkLooksDefaultAndTheLookMovesToAFocusedButton) {
     EXPECT_TRUE(Closed(X(), dialog));
 }
 
+// How many pixels of an image are a strong blue, the colour of the list's highlighted entry.
+int HighlightPixels(const testx::Image& img) {
+    int n = 0;
+    for (std::uint32_t p : img.pixels) {
+        int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        n += b > r + 80;
+    }
+    return n;
+}
+
+TEST_F(PreferencesTest, TheOpenListHangsBelowTheBoxAsHighAsTheTemplateSaysWithTheCurrentEntryShown) {
+    // The template's 62 units run from the box's top to the open list's bottom.
+    struct Case {
+        const char* why;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the first entry current", "1"},
+        {"an entry far down the list current: it is scrolled into view", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X(), std::string("[Settings]\nMagnify=") + c.stored + "\n");
+        m.start();
+        unsigned long dialog = OpenPreferences(X(), m);
+        ASSERT_TRUE(dialog);
+        Geometry d = X().geometry(dialog);
+        Units u = UnitsOf(d, 152, 141);
+        ASSERT_TRUE(u.x && u.y);
+        auto px = [](int dlu, int unit, int per) { return static_cast<int>(std::lround(dlu * unit / static_cast<double>(per))); };
+        int boxLeft = d.x + px(16, u.x, 4), boxTop = d.y + px(20, u.y, 8), bottom = boxTop + px(62, u.y, 8);
+        std::size_t before = X().overrideRedirectWindows().size();
+        X().keyTap("Down", {"Alt_L"});
+        ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() > before; }));
+        ASSERT_TRUE(m.sync());
+        Geometry list = X().geometry(X().overrideRedirectWindows().back());
+        EXPECT_NEAR(list.x, boxLeft, 1);
+        EXPECT_GT(list.y, boxTop + px(8, u.y, 8)) << "below the box, not over it";
+        EXPECT_NEAR(list.y + list.height, bottom, 1) << "list " << list.y << "+" << list.height;
+        EXPECT_GT(HighlightPixels(X().grabRoot(list.x, list.y, list.width, list.height)), 40)
+            << "the current entry is in view";
+        X().keyTap("Escape");
+        ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() == before; }));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closed(X(), dialog));
+    }
+}
+
 TEST_F(PreferencesTest, AutoUpdateSwitchedOnFollowsThePointerAfterOk) {
     MagnifierSession m(X());
     m.start();

@@ -394,6 +394,22 @@ unsigned long XSession::topLevelOf(unsigned long w) {
     }
 }
 
+std::vector<unsigned long> XSession::overrideRedirectWindows() {
+    KeepError keep(lastError_);
+    Window rootReturn, parent;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> found;
+    if (!XQueryTree(display_, root_, &rootReturn, &parent, &raw, &count)) return found;
+    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, raw[i], &a) && a.override_redirect && a.map_state == IsViewable)
+            found.push_back(raw[i]);
+    }
+    return found;
+}
+
 Geometry XSession::frameGeometry(unsigned long w) {
     unsigned long frame = topLevelOf(w);
     XWindowAttributes a;

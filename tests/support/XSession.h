@@ -72,6 +72,8 @@ public:
     Geometry geometry(unsigned long w);
     // The child of the root that holds w: the window manager's frame, or w itself.
     unsigned long topLevelOf(unsigned long w);
+    // The mapped windows the window manager does not frame (menus, drop-down lists), top last.
+    std::vector<unsigned long> overrideRedirectWindows();
     // That frame's outer edges, its border included.
     Geometry frameGeometry(unsigned long w);
     // The window manager's work area of the current desktop, else the whole screen.
