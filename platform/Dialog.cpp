@@ -118,6 +118,9 @@ INT_PTR CDialog::DoModal() {
         owner->top->activateWindow();
     }
     windowimpl::Destroy(w);
+    // Once more when it has gone: a window manager that hands the focus on as the dialog unmaps
+    // (fluxbox) may give it to neither.
+    if (owner && owner->top) owner->top->activateWindow();
     return result;
 }
 

@@ -153,6 +153,11 @@ TEST_F(WindowManagerTest, RestoringTheMagnifierBringsBackAnIconifiedDialog) {
 
 // The menu's About item, chosen by its key, opens the box only if the menu took the keyboard.
 bool SystemMenuWorks(MagnifierSession& m, const std::function<void()>& open) {
+    // Keys typed before the window manager has given the focus back after the box closed would
+    // go nowhere, as a user's would.
+    unsigned long frame = X().topLevelOf(m.top());
+    if (!X().waitUntil([&] { unsigned long f = X().inputFocus(); return f > 1 && X().topLevelOf(f) == frame; }))
+        return false;
     std::size_t menus = m.messages(kWmInitMenu).size();
     open();
     if (!m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; }) || !m.sync()) return false;
@@ -187,6 +192,9 @@ TEST_F(WindowManagerTest, TheSystemMenuOpensEveryTimeFromTheMouseAndTheKeyboard)
         {"a right click in the picture",
          [&](MagnifierSession& m) {
              testx::Point p = inPicture(m);
+             // Not on the frame of the box just closed, which a window manager may keep a moment.
+             unsigned long frame = X().topLevelOf(m.top());
+             X().waitUntil([&] { return X().topLevelAt(p.x, p.y) == frame; });
              X().click(p.x, p.y, 3);
          }},
         {"Shift+F10", [](MagnifierSession&) { X().keyTap("F10", {"Shift_L"}); }},

@@ -410,6 +410,13 @@ std::vector<unsigned long> XSession::overrideRedirectWindows() {
     return found;
 }
 
+unsigned long XSession::topLevelAt(int x, int y) {
+    int wx = 0, wy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, root_, root_, x, y, &wx, &wy, &child);
+    return child;
+}
+
 Geometry XSession::frameGeometry(unsigned long w) {
     unsigned long frame = topLevelOf(w);
     XWindowAttributes a;
@@ -460,6 +467,13 @@ bool XSession::hasNetWmState(unsigned long w, const char* atomName) {
 unsigned long XSession::activeWindow() {
     auto active = longProperty(root_, "_NET_ACTIVE_WINDOW", "WINDOW");
     return active.empty() ? 0 : active.front();
+}
+
+unsigned long XSession::inputFocus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
 }
 
 bool XSession::windowManagerRunning() {

@@ -74,6 +74,8 @@ public:
     unsigned long topLevelOf(unsigned long w);
     // The mapped windows the window manager does not frame (menus, drop-down lists), top last.
     std::vector<unsigned long> overrideRedirectWindows();
+    // The child of the root that shows at (x, y), what a click there reaches; 0 for the root.
+    unsigned long topLevelAt(int x, int y);
     // That frame's outer edges, its border included.
     Geometry frameGeometry(unsigned long w);
     // The window manager's work area of the current desktop, else the whole screen.
@@ -83,6 +85,8 @@ public:
     std::vector<std::string> atomNames(unsigned long w, const char* property);
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
+    // The window with the keyboard focus, as the server has it: also without EWMH (twm).
+    unsigned long inputFocus();
     bool windowManagerRunning();
     // As it names itself in _NET_WM_NAME ("Openbox"); empty without an EWMH window manager.
     std::string windowManagerName();
