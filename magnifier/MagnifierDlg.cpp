@@ -7,11 +7,12 @@
 #include "platform/Menu.h"
 #include "platform/Strings.h"
 #include "platform/WinApp.h"
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 
 namespace {
 
-constexpr const char* kTitle = "Orbisk 1.1";
+constexpr const char* kTitle = ORBISK_NAME_VERSION;
 
 // The centre of the primary display, where the window first opens; captures may still reach
 // every display.
@@ -44,6 +45,7 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_TIMER, &msgmap::Timer<&CMagnifierDlg::OnTimer>},
         {WM_INITMENU, &msgmap::Menu<&CMagnifierDlg::OnInitMenu>},
         {WM_KEYDOWN, &msgmap::Key<&CMagnifierDlg::OnKeyDown>},
+        {WM_MOUSEWHEEL, &msgmap::Wheel<&CMagnifierDlg::OnMouseWheel>},
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;
@@ -97,9 +99,11 @@ void CMagnifierDlg::OnPaint() {
     PaintZoom();
 }
 
-HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+HICON CMagnifierDlg::OnQueryDragIcon() { return m_hIcon; }
 
+// A close in the middle of a drag ends the drag first, so its frame leaves the screen.
 void CMagnifierDlg::OnClose() {
+    if (m_bTracking) EndTracking();
     SaveSettings();
     EndDialog(IDOK);
 }

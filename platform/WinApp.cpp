@@ -1,15 +1,13 @@
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "platform/WinApp.h"
 
 #include <cstdlib>
 
 #include "platform/ProfileStore.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
+int g_batchDepth = 0;
 
 std::string ConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -29,14 +27,25 @@ std::string StripDirAndExtension(const std::string& path) {
 CWinApp::CWinApp() { g_app = this; }
 
 CWinApp::~CWinApp() {
+    FlushProfile();
     if (g_app == this) g_app = nullptr;
 }
+
+ProfileBatch::ProfileBatch() { ++g_batchDepth; }
+
+ProfileBatch::~ProfileBatch() {
+    if (--g_batchDepth == 0 && g_app) g_app->FlushProfile();
+}
+
+bool ProfileBatch::Active() { return g_batchDepth > 0; }
 
 CWinApp* AfxGetApp() { return g_app; }
 
 void AfxEnableControlContainer() {}
 
 BOOL CWinApp::InitInstance() { return FALSE; }
+
+bool CWinApp::AnswerCommandLine(int, const char* const*, int*) { return false; }
 
 void CWinApp::SetModulePath(const std::string& path) {
     m_modulePath = path;
@@ -51,28 +60,35 @@ std::string CWinApp::ProfilePath() const {
 
 int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) {
     if (m_company.empty()) return defaultValue;
+    if (m_pendingProfile) {
+        std::optional<std::string> v = FindIniValue(*m_pendingProfile, section, key);
+        return (v ? ParseProfileInt(*v) : std::nullopt).value_or(defaultValue);
+    }
     return ProfileStore(ProfilePath()).Read(section, key).value_or(defaultValue);
 }
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* key, int value) {
     if (m_company.empty()) return FALSE;
-    return ProfileStore(ProfilePath()).Write(section, key, value);
+    ProfileStore store(ProfilePath());
+    if (!ProfileBatch::Active()) return store.Write(section, key, value);
+    if (!m_pendingProfile) {
+        std::string text;
+        if (!store.Load(&text)) return FALSE;
+        m_pendingProfile = std::move(text);
+    }
+    m_pendingProfile = SetIniValue(*m_pendingProfile, section, key, std::to_string(value));
+    return TRUE;
+}
+
+void CWinApp::FlushProfile() {
+    if (!m_pendingProfile) return;
+    std::string text = std::move(*m_pendingProfile);
+    m_pendingProfile.reset();
+    ProfileStore(ProfilePath()).Replace(text);
 }
 
 BOOL CWinApp::OnCmdMsg(UINT id) {
     if (id != ID_HELP) return FALSE;
     OnHelp();
     return TRUE;
-}
-
-// The help file sits beside the executable, named like it with ".HLP" for its extension. None
-// ships, so this usually does nothing. The executable is the file running, wherever the
-// command line found it; argv[0] alone may be a bare name taken from the PATH.
-void CWinApp::OnHelp() {
-    QString module = QCoreApplication::applicationFilePath();
-    if (module.isEmpty()) module = QString::fromLocal8Bit(m_modulePath.c_str());
-    QFileInfo info(module);
-    QString file = info.path() + '/' + info.completeBaseName() + QStringLiteral(".HLP");
-    if (!QFileInfo(file).isFile()) return;
-    ShellExecute(nullptr, "open", file.toLocal8Bit().constData(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -1,6 +1,7 @@
 // The application object and the per-user profile store behind it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Types.h"
@@ -16,6 +17,9 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance();
+    // Runs before any toolkit or display exists. True when the arguments were answered in full
+    // (a usage or version request): the program then ends with *status. Others go to the toolkit.
+    virtual bool AnswerCommandLine(int argc, const char* const* argv, int* status);
     // Commands nobody else took; ID_HELP goes to OnHelp.
     virtual BOOL OnCmdMsg(UINT id);
 
@@ -24,11 +28,11 @@ public:
     int GetProfileInt(const char* section, const char* key, int defaultValue);
     BOOL WriteProfileInt(const char* section, const char* key, int value);
 
-    // The executable's file name without directory and extension.
-    const std::string& AppName() const { return m_appName; }
     // Where the profile lives once SetRegistryKey has named the company.
     std::string ProfilePath() const;
     void SetModulePath(const std::string& path);
+    // Writes what the handlers of one message gathered; see ProfileBatch.
+    void FlushProfile();
 
     CWnd* m_pMainWnd = nullptr;
 
@@ -39,6 +43,18 @@ private:
     std::string m_modulePath;
     std::string m_appName;
     std::string m_company;
+    std::optional<std::string> m_pendingProfile;  // the file's text, written at the batch's end
+};
+
+// Profile writes made while a message is handled are gathered and written once, when the
+// outermost handler returns: the seven writes of one save replace the file once, whole.
+class ProfileBatch {
+public:
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+    static bool Active();
 };
 
 CWinApp* AfxGetApp();

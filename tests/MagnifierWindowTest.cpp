@@ -2,9 +2,14 @@
 // by real input and checked on the screen's pixels, the window's properties and the store.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "res/ProductVersion.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
@@ -54,7 +59,7 @@ ScrollBarSpots ScrollBar(MagnifierSession& m) {
 TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     MagnifierSession m(X());
     m.start();
-    EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
+    EXPECT_EQ(m.title(), ORBISK_NAME_VERSION " - x1");
     EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
     ASSERT_FALSE(m.messages(kWmSize).empty());
     EXPECT_NE(m.trace().front().find(" 0x0005 "), std::string::npos)
@@ -283,6 +288,56 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
                                                             {"NoMouse", "0"},   {"Grid", "1"},       {"AutoUpdate", "0"},
                                                             {"OnTop", "1"}};
     for (auto [key, value] : expected) EXPECT_EQ(testx::IniValue(ini, key), value) << key << " in\n" << ini;
+}
+
+// Resident memory of a process in megabytes, shared-memory pages it touched included.
+long ResidentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+TEST_F(MagnifierWindowTest, MemoryFollowsTheWindowBackDown) {
+    MagnifierSession m(X(), "[Settings]\nMagnify=2\n");
+    m.start();
+    ASSERT_TRUE(m.sync());
+    long fresh = ResidentMegabytes(m.process().pid());
+    auto resizeTo = [&](int w, int h) {
+        Geometry top = X().geometry(m.top()), c = m.clientGeometry();
+        X().resizeClient(m.top(), top.width + (w - c.width), top.height + (h - c.height));
+        return m.waitFor([&] { return m.clientGeometry().width == w && m.grabs().back().width == w; });
+    };
+    // Far beyond the screen: each capture and zoom image is hundreds of megabytes.
+    ASSERT_TRUE(resizeTo(10000, 10000));
+    ASSERT_TRUE(m.sync());
+    long huge = ResidentMegabytes(m.process().pid());
+    ASSERT_TRUE(resizeTo(300, 300));
+    ASSERT_TRUE(m.sync());
+    long after = ResidentMegabytes(m.process().pid());
+    EXPECT_LT(after, fresh + 50) << "fresh " << fresh << " MB, at 10000x10000 " << huge << " MB, after " << after << " MB";
+}
+
+// The window manager picks the icon size it draws; each theme size is there, drawn for it.
+TEST_F(MagnifierWindowTest, TheWindowOffersItsIconInEveryThemeSize) {
+    MagnifierSession m(X());
+    m.start();
+    std::vector<unsigned long> icon = X().cardinals(m.top(), "_NET_WM_ICON");
+    std::set<std::pair<unsigned long, unsigned long>> sizes;
+    // Entries of width, height and width * height ARGB pixels, one after another.
+    for (std::size_t i = 0; i + 2 <= icon.size();) {
+        unsigned long w = icon[i], h = icon[i + 1];
+        ASSERT_LE(i + 2 + w * h, icon.size()) << "a truncated entry";
+        bool drawn = false;
+        for (std::size_t p = i + 2; p < i + 2 + w * h; ++p) drawn = drawn || (icon[p] >> 24) != 0;
+        EXPECT_TRUE(drawn) << w << "x" << h << " is empty";
+        sizes.insert({w, h});
+        i += 2 + w * h;
+    }
+    std::set<std::pair<unsigned long, unsigned long>> expected;
+    for (unsigned long s : {16, 22, 24, 32, 48, 64, 128, 256}) expected.insert({s, s});
+    EXPECT_EQ(sizes, expected);
 }
 
 }  // namespace

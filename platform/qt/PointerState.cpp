@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/seam/FrameRepair.h"
 #include "platform/Icon.h"
+#include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/WindowImpl.h"
+#include "platform/qt/WindowWatch.h"
 #include "platform/qt/Widgets.h"
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 WindowImpl* g_captor = nullptr;
 QPointer<QWidget> g_cursorWidget;
 QTimer* g_watch = nullptr;
+// Often enough that a lost grab ends the drag before the user notices, rarely enough to cost nothing.
+constexpr int kCaptureWatchMs = 30;
 int g_inCaptureCall = 0;
 
 // Marks a capture call, during which no mouse message may reach the program.
@@ -25,14 +30,28 @@ struct CaptureCall {
     ~CaptureCall() { --g_inCaptureCall; }
 };
 
+// The server ends a grab when its window becomes unviewable, and Qt does not notice.
 bool CaptureHolds(const WindowImpl* w) {
     QWidget* client = w->client;
     return client && client->isVisible() && w->top && !w->top->isMinimized() &&
-           QWidget::mouseGrabber() == client && !QApplication::activePopupWidget();
+           QWidget::mouseGrabber() == client && !QApplication::activePopupWidget() &&
+           windowevents::Viewable(static_cast<unsigned long>(w->top->winId()));
 }
 
 void StopWatching() {
     if (g_watch) g_watch->stop();
+}
+
+// The capture ended without our release: the window hears of it as a release would tell it,
+// and whatever its frames touched is repaired.
+void LoseCapture() {
+    WindowImpl* w = g_captor;
+    if (!w) return;
+    g_captor = nullptr;
+    StopWatching();
+    if (w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
+    if (w->wnd) w->wnd->WindowProc(WM_CAPTURECHANGED, 0, 0);
+    framerepair::Repair();
 }
 
 // X gives no word when a grab ends for another reason than our release (a menu popping
@@ -40,15 +59,8 @@ void StopWatching() {
 void Watch() {
     if (!g_watch) {
         g_watch = new QTimer(qApp);
-        g_watch->setInterval(30);
-        QObject::connect(g_watch, &QTimer::timeout, [] {
-            WindowImpl* w = g_captor;
-            if (!w || CaptureHolds(w)) return;
-            g_captor = nullptr;
-            StopWatching();
-            if (w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
-            if (w->wnd) w->wnd->WindowProc(WM_CAPTURECHANGED, 0, 0);
-        });
+        g_watch->setInterval(kCaptureWatchMs);
+        QObject::connect(g_watch, &QTimer::timeout, [] { pointer::Recheck(); });
     }
     g_watch->start();
 }
@@ -68,12 +80,23 @@ bool Arrive(QWidget* widget, QMouseEvent* event) {
 
 WindowImpl* Captor() { return g_captor; }
 
+void Recheck() {
+    if (g_captor && !CaptureHolds(g_captor)) LoseCapture();
+}
+
+void CaptureLost(WindowImpl* w) {
+    if (w && g_captor == w) LoseCapture();
+}
+
 }  // namespace pointer
 
 CWnd* CWnd::SetCapture() {
     CaptureCall call;
+    // What happened to the window before this capture must not end it.
+    windowwatch::Poll();
     WindowImpl* previous = g_captor;
     if (m_hWnd && m_hWnd->client) {
+        framerepair::Begin();
         m_hWnd->client->grabMouse();
         g_captor = m_hWnd;
         g_cursorWidget = m_hWnd->client.data();
@@ -88,10 +111,9 @@ BOOL ReleaseCapture() {
     g_captor = nullptr;
     StopWatching();
     if (w && w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
+    framerepair::Repair();
     return TRUE;
 }
-
-CWnd* GetCapture() { return g_captor ? g_captor->wnd : nullptr; }
 
 HCURSOR LoadCursor(std::nullptr_t, UINT id) {
     static CursorObject arrow{QCursor(Qt::ArrowCursor)};

@@ -70,11 +70,9 @@ struct WindowImpl {
 
 namespace windowimpl {
 
-WindowImpl* Desktop();
-// The native X window of the client area, or 0 when there is none.
-unsigned long ClientXWindow(const WindowImpl* w);
-// Whether drawing into the client area would reach the screen now.
-bool ClientDrawable(const WindowImpl* w);
+// The width of the sunken edge around a client area with WS_EX_CLIENTEDGE.
+constexpr int kClientEdge = 2;
+
 bool Iconic(const WindowImpl* w);
 void ClientSize(const WindowImpl* w, int* width, int* height);
 
@@ -93,5 +91,7 @@ void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp);
 // Sends WM_SIZE when the client size or the minimised state really changed.
 void ReportSize(WindowImpl* w);
 void SetOnTop(WindowImpl* w, bool on);
+// Closes every modal dialog as its close box would, the innermost first.
+void CloseModalDialogs();
 
 }  // namespace windowimpl

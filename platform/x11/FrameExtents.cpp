@@ -1,4 +1,4 @@
-#include "platform/x11/FrameExtents.h"
+#include "platform/seam/FrameExtents.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include "platform/x11/XConnection.h"
 
-namespace xframe {
+namespace windowframe {
 namespace {
 
 // Those that answer do so within milliseconds; one that lists the request but never answers
@@ -121,4 +121,4 @@ bool Framed(unsigned long window, Extents* out) {
     return ReadProperty(dpy, w, out) || ReadTree(dpy, w, out);
 }
 
-}  // namespace xframe
+}  // namespace windowframe

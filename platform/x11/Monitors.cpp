@@ -1,4 +1,4 @@
-#include "platform/x11/Monitors.h"
+#include "platform/seam/Monitors.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
@@ -9,7 +9,7 @@
 
 #include "platform/x11/XConnection.h"
 
-namespace xmonitors {
+namespace monitors {
 namespace {
 
 struct XFreeDeleter {
@@ -74,4 +74,4 @@ Area PrimaryWorkArea() {
     return {left, top, right - left, bottom - top};
 }
 
-}  // namespace xmonitors
+}  // namespace monitors

@@ -1,18 +1,32 @@
 // Drawing surfaces on X11. Bitmaps are client-side pixel buffers the server reads and writes
 // through shared memory; the screen is read from and drawn onto the root window with
 // IncludeInferiors, so that every top-level window is part of it.
-#include "platform/qt/WindowImpl.h"
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "platform/seam/FrameRepair.h"
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
-#include "platform/x11/GdiObjects.h"
+#include "platform/seam/GdiObjects.h"
+#include "platform/seam/NativeWindow.h"
+#include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
-#include "platform/x11/Monitors.h"
+#include "platform/seam/Monitors.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
+
+// The two inverting pens of a display surface: the dotted fill and the line.
+struct InvertPens {
+    xown::Gc fill;
+    xown::Gc line;
+};
+
+void InvertPensRelease::operator()(InvertPens* pens) const { delete pens; }
 
 namespace {
 
@@ -20,7 +34,7 @@ namespace {
 GdiObject g_stockBitmap{nullptr, nullptr, true};
 
 PixelBuffer* BufferOf(const DeviceContext* dc) {
-    PixelBuffer* b = dc && dc->selected ? dc->selected->buffer : nullptr;
+    PixelBuffer* b = dc && dc->selected ? dc->selected->buffer.get() : nullptr;
     return b && b->pixels ? b : nullptr;
 }
 
@@ -41,11 +55,11 @@ PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) 
 }
 
 Pixmap CheckerStipple() {
-    static Pixmap stipple = [] {
+    static const xown::PixmapOwner stipple = [] {
         static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
-        return XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2);
+        return xown::PixmapOwner(XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2));
     }();
-    return stipple;
+    return stipple.Get();
 }
 
 // Both GCs invert what they cover, over every window: a second drawing restores the pixels.
@@ -61,14 +75,16 @@ void MakeDisplayGcs(DeviceContext* dc) {
     v.plane_mask = AllPlanes;
     unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
                          GCTileStipYOrigin | GCPlaneMask;
-    dc->gc = XCreateGC(dpy, xconn::Root(), mask, &v);
+    auto pens = std::make_unique<InvertPens>();
+    pens->fill.reset(XCreateGC(dpy, xconn::Root(), mask, &v));
     XGCValues l{};
     l.function = GXinvert;
     l.subwindow_mode = IncludeInferiors;
     l.line_width = 0;
     l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
     l.plane_mask = AllPlanes;
-    dc->lineGc = XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l);
+    pens->line.reset(XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l));
+    dc->pens.reset(pens.release());
 }
 
 bool FullyOnScreen(int x, int y, int w, int h) {
@@ -81,7 +97,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     trace::Event("grab", {sx, sy, w, h});
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
+        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes)) return;
     }
     PixelSurface out{dst->pixels, dst->width, dst->height};
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
@@ -90,30 +106,34 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
     int x1 = std::min(sx + w, xconn::ScreenWidth()), y1 = std::min(sy + h, xconn::ScreenHeight());
     if (x0 >= x1 || y0 >= y1) return;
-    XImage* img = XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
-                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
-    if (!img) return;
-    if (img->bits_per_pixel == 32) {
-        for (int row = 0; row < y1 - y0; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
-            CopyPixels(out, dx + (x0 - sx), dy + (y0 - sy) + row, PixelSurface{line, x1 - x0, 1},
-                       PixelRect{0, 0, x1 - x0, 1});
-        }
+    std::uint32_t* corner = dst->pixels + static_cast<std::ptrdiff_t>(dy + (y0 - sy)) * dst->width + dx + (x0 - sx);
+    if (!xconn::IsDirect32()) {
+        nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width);
+        return;
     }
-    XDestroyImage(img);
+    xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
+                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap));
+    if (!img) return;
+    for (int row = 0; row < y1 - y0; ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
+        std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
+    }
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
-    if (!windowimpl::ClientDrawable(dst->window) || !src->image) return;
-    Window win = windowimpl::ClientXWindow(dst->window);
+    Window win = nativewindow::DrawableClient(dst->window);
     if (!win) return;
     Display* dpy = xconn::Dpy();
-    GC gc = XCreateGC(dpy, win, 0, nullptr);
-    if (src->segment && xconn::HasShm())
-        XShmPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+    xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
+    if (!src->image)
+        nativeimage::Put(win, gc.get(), x, y, w, h, src->pixels + static_cast<std::ptrdiff_t>(sy) * src->width + sx,
+                         src->width);
+    else if (src->segment && xconn::HasShm())
+        XShmPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                     False);
     else
-        XPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    XFreeGC(dpy, gc);
+        XPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    gc.reset();
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
     trace::Event("put", {w, h});
@@ -128,52 +148,60 @@ bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx,
     return *w > 0 && *h > 0;
 }
 
+// Surfaces and bitmaps are handles the program frees; the call that frees one takes it back
+// into an owner first, so every path out of it lets go.
+HDC Handed(std::unique_ptr<DeviceContext> dc) { return dc.release(); }
+
 }  // namespace
 
-WindowImpl* GetDesktopWindow() { return windowimpl::Desktop(); }
+WindowImpl* GetDesktopWindow() { return nativewindow::Desktop(); }
 
 HDC GetDC(WindowImpl* window) {
     if (!xconn::Dpy()) return nullptr;
-    if (!window || window->desktop) return new DeviceContext{DcKind::Desktop};
-    if (window->control) return new DeviceContext{DcKind::Control, window};
-    return new DeviceContext{DcKind::Window, window};
+    switch (nativewindow::KindOf(window)) {
+        case nativewindow::Kind::Desktop: return Handed(std::make_unique<DeviceContext>(DcKind::Desktop));
+        case nativewindow::Kind::Control: return Handed(std::make_unique<DeviceContext>(DcKind::Control, window));
+        case nativewindow::Kind::Window: break;
+    }
+    return Handed(std::make_unique<DeviceContext>(DcKind::Window, window));
 }
 
 int ReleaseDC(WindowImpl*, HDC dc) {
     if (!dc) return 0;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
-    delete dc;
     return 1;
 }
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Display};
-    MakeDisplayGcs(dc);
-    return dc;
+    auto dc = std::make_unique<DeviceContext>(DcKind::Display);
+    MakeDisplayGcs(dc.get());
+    return Handed(std::move(dc));
 }
 
 HDC CreateCompatibleDC(HDC) {
     if (!xconn::Dpy()) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Memory};
+    auto dc = std::make_unique<DeviceContext>(DcKind::Memory);
     dc->selected = &g_stockBitmap;
-    return dc;
+    return Handed(std::move(dc));
 }
 
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
-    if (dc->gc) XFreeGC(xconn::Dpy(), dc->gc);
-    if (dc->lineGc) XFreeGC(xconn::Dpy(), dc->lineGc);
+    dc->pens.reset();
     if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
-    delete dc;
     return TRUE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!dc) return nullptr;
-    return new GdiObject{pixelpool::Acquire(std::max(0, width), std::max(0, height))};
+    auto bitmap = std::make_unique<GdiObject>();
+    bitmap->buffer = pixelpool::Acquire(std::max(0, width), std::max(0, height));
+    return bitmap.release();
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -189,8 +217,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     if (!object || object->stock || object->selectedInto || object->fontUsers > 0) return FALSE;
-    pixelpool::Release(object->buffer);
-    delete object;
+    std::unique_ptr<GdiObject> owned(object);
     return TRUE;
 }
 
@@ -240,12 +267,13 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
-    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
+    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->pens->fill.get(), strips, n);
+    for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display || !dc->gc) return 0;
+    if (!dc || dc->kind != DcKind::Display || !dc->pens) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -261,8 +289,8 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
-    XSetClipRectangles(xconn::Dpy(), dc->gc, 0, 0, bands, n, YXBanded);
-    XSetClipRectangles(xconn::Dpy(), dc->lineGc, 0, 0, bands, n, YXBanded);
+    XSetClipRectangles(xconn::Dpy(), dc->pens->fill.get(), 0, 0, bands, n, YXBanded);
+    XSetClipRectangles(xconn::Dpy(), dc->pens->line.get(), 0, 0, bands, n, YXBanded);
     return n ? 3 : 1;  // a complex region, or none left
 }
 
@@ -286,7 +314,11 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+        if (dc->rop2 == R2_NOT) {
+            XDrawLine(xconn::Dpy(), xconn::Root(), dc->pens->line.get(), from.x, from.y, x, y);
+            framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1,
+                              std::abs(y - from.y) + 1);
+        }
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
@@ -307,7 +339,7 @@ int GetSystemMetrics(int index) {
 }
 
 CRect GetPrimaryDisplayRect() {
-    xmonitors::Area a = xmonitors::Primary();
+    monitors::Area a = monitors::Primary();
     return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
@@ -322,7 +354,7 @@ BOOL GetCursorPos(CPoint* point) {
 }
 
 const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
-    PixelBuffer* b = bitmap ? bitmap->buffer : nullptr;
+    PixelBuffer* b = bitmap ? bitmap->buffer.get() : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
     pixelpool::Settle(b);

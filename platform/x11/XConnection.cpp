@@ -1,17 +1,37 @@
 #include "platform/x11/XConnection.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
+
+#include <bit>
+
+#include "platform/Trace.h"
 
 namespace xconn {
 namespace {
 
 Display* g_dpy = nullptr;
 bool g_shm = false;
+bool g_randr = false;
+int g_randrEventBase = 0;
 unsigned long g_errors = 0;
 
-int RecordError(Display*, XErrorEvent*) {
+// Carried on, but not silently: the trace names the request, the error and the resource.
+int RecordError(Display*, XErrorEvent* e) {
     ++g_errors;
+    trace::Event("xerror", {static_cast<long>(e->request_code), static_cast<long>(e->minor_code),
+                            static_cast<long>(e->error_code), static_cast<long>(e->resourceid)});
     return 0;
+}
+
+// Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
+// the event. Only those events are taken here: the window watch reads the others from the same
+// queue. Reading never blocks or flushes.
+void TakeScreenChanges() {
+    if (!g_dpy || !g_randr) return;
+    XEventsQueued(g_dpy, QueuedAfterReading);
+    XEvent e;
+    while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
 // A lost connection cannot be carried on; leave without a core dump.
@@ -21,6 +41,13 @@ int ConnectionLost(Display*) {
 
 }  // namespace
 
+bool TakeScreenEvent(XEvent& e) {
+    if (!g_randr || e.type != g_randrEventBase + RRScreenChangeNotify) return false;
+    XRRUpdateConfiguration(&e);
+    trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
+    return true;
+}
+
 bool Open() {
     if (g_dpy) return true;
     g_dpy = XOpenDisplay(nullptr);
@@ -28,26 +55,62 @@ bool Open() {
     XSetErrorHandler(RecordError);
     XSetIOErrorHandler(ConnectionLost);
     g_shm = XShmQueryExtension(g_dpy);
+    int randrErrorBase = 0;
+    g_randr = XRRQueryExtension(g_dpy, &g_randrEventBase, &randrErrorBase);
+    if (g_randr) XRRSelectInput(g_dpy, DefaultRootWindow(g_dpy), RRScreenChangeNotifyMask);
     return true;
-}
-
-void Close() {
-    if (g_dpy) XCloseDisplay(g_dpy);
-    g_dpy = nullptr;
 }
 
 Display* Dpy() { return g_dpy; }
 Window Root() { return DefaultRootWindow(g_dpy); }
-int ScreenWidth() { return DisplayWidth(g_dpy, DefaultScreen(g_dpy)); }
-int ScreenHeight() { return DisplayHeight(g_dpy, DefaultScreen(g_dpy)); }
+int ScreenWidth() {
+    TakeScreenChanges();
+    return DisplayWidth(g_dpy, DefaultScreen(g_dpy));
+}
+int ScreenHeight() {
+    TakeScreenChanges();
+    return DisplayHeight(g_dpy, DefaultScreen(g_dpy));
+}
 Visual* RootVisual() { return DefaultVisual(g_dpy, DefaultScreen(g_dpy)); }
 int RootDepth() { return DefaultDepth(g_dpy, DefaultScreen(g_dpy)); }
 bool HasShm() { return g_shm; }
 void DisableShm() { g_shm = false; }
 
+const PixelFormat& ScreenFormat() {
+    static const PixelFormat format = [] {
+        Visual* v = RootVisual();
+        return PixelFormat(static_cast<std::uint32_t>(v->red_mask), static_cast<std::uint32_t>(v->green_mask),
+                           static_cast<std::uint32_t>(v->blue_mask));
+    }();
+    return format;
+}
+
+int ScreenBitsPerPixel() {
+    static const int bits = [] {
+        int count = 0;
+        XPixmapFormatValues* formats = XListPixmapFormats(g_dpy, &count);
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == RootDepth()) found = formats[i].bits_per_pixel;
+        if (formats) XFree(formats);
+        return found;
+    }();
+    return bits;
+}
+
 bool IsDirect32() {
-    Visual* v = RootVisual();
-    return RootDepth() == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+    static const bool direct = ScreenFormat().Identity() && ScreenBitsPerPixel() == 32 &&
+                               ImageByteOrder(g_dpy) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    return direct;
+}
+
+const char* WhyUnsupported() {
+    int cls = RootVisual()->c_class;
+    // Colour-mapped screens (8 bits and less) get no painting from the widget toolkit either.
+    if (cls != TrueColor && cls != DirectColor) return "its visual is colour-mapped, not TrueColor or DirectColor";
+    if (!ScreenFormat().Valid()) return "its visual's colour masks are not contiguous channels";
+    if (ScreenBitsPerPixel() != 16 && ScreenBitsPerPixel() != 32) return "its pixels are neither 16 nor 32 bits wide";
+    return "";
 }
 
 unsigned long ErrorCount() { return g_errors; }

@@ -9,11 +9,12 @@
 
 #include <cstddef>
 
+#include "platform/PixelFormat.h"
+
 namespace xconn {
 
 // Opens the connection once; false when no X display can be reached.
 bool Open();
-void Close();
 Display* Dpy();
 Window Root();
 int ScreenWidth();
@@ -22,10 +23,20 @@ Visual* RootVisual();
 int RootDepth();
 bool HasShm();
 void DisableShm();
-// True when the visual is the 24-bit TrueColor with 32-bit pixels the fast paths assume.
+// The root visual's pixels, as the bitmaps see them.
+const PixelFormat& ScreenFormat();
+// Bits a screen pixel takes in an image: 16 or 32 on the screens served.
+int ScreenBitsPerPixel();
+// True when screen images are the bitmaps' own 32-bit 0x00RRGGBB layout: no conversion.
 bool IsDirect32();
+// Empty when the screen's visual can be read and painted; otherwise why not, in a few words.
+const char* WhyUnsupported();
 
-// X errors are recorded and the program carries on; returns the count so far.
+// Applies a RandR screen change read off the connection; false for any other event.
+bool TakeScreenEvent(XEvent& event);
+
+// X errors are recorded, each written to the trace, and the program carries on; returns the
+// count so far.
 unsigned long ErrorCount();
 
 }  // namespace xconn

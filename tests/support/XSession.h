@@ -57,6 +57,10 @@ public:
 
     // The part off the screen comes back as 0.
     Image grabRoot(int x, int y, int w, int h);
+    // The screen's own pixel values, as its visual stores them.
+    Image grabRootNative(int x, int y, int w, int h);
+    // The screen's own pixel for a 0x00RRGGBB colour.
+    unsigned long nativePixel(std::uint32_t rgb) const;
 
     void movePointer(int x, int y);
     void buttonDown(int button = 1);
@@ -64,6 +68,9 @@ public:
     void click(int x, int y, int button = 1);
     // Keysym names as Xlib knows them: "F5", "space", "Return", "Alt_L".
     void keyTap(const char* keysymName, std::initializer_list<const char*> modifiers = {});
+    // A key held down across other input, such as Ctrl over a wheel turn.
+    void keyPress(const char* keysymName);
+    void keyRelease(const char* keysymName);
     Point pointer();
 
     // A viewable match wins over an unmapped one; 0 if none.
@@ -90,6 +97,11 @@ public:
     bool windowManagerRunning();
     // As it names itself in _NET_WM_NAME ("Openbox"); empty without an EWMH window manager.
     std::string windowManagerName();
+    // A window's 32-bit CARDINAL property (_NET_WM_ICON), empty when it has none.
+    std::vector<unsigned long> cardinals(unsigned long w, const char* property);
+    // The root's RESOURCE_MANAGER text (what xrdb loads, e.g. "Xft.dpi: 192\n"); empty removes it.
+    std::string resources();
+    void setResources(const std::string& text);
 
     // As a frame's buttons would: through the window manager when there is one.
     void closeWindow(unsigned long w);
@@ -97,6 +109,21 @@ public:
     void restore(unsigned long w);
     void resizeClient(unsigned long w, int width, int height);
     void moveWindow(unsigned long w, int x, int y);
+    // As another client would: no window manager is asked.
+    void unmapWindow(unsigned long w);
+    void mapWindow(unsigned long w);
+    void destroyWindow(unsigned long w);
+    // As a pager does; the window manager unmaps the windows of the desktop left.
+    void switchDesktop(int desktop);
+    // Starts the running window manager again with --replace and its own arguments; the old one
+    // hands over and exits. False when there is none to replace, it names no process, or the new
+    // one does not come up.
+    bool replaceWindowManager();
+    // Kills the running window manager outright, as a crash would, and gives the command that
+    // started it; false when there is none or it does not go.
+    bool killWindowManager(std::vector<std::string>* command);
+    // Starts it again from that command; true once it runs.
+    bool restartWindowManager(const std::vector<std::string>& command);
 
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none
@@ -114,8 +141,13 @@ public:
     void clearLastError();
 
 private:
+    Image grab(int x, int y, int w, int h, bool native);
+    // The running window manager's arguments and, in *pid, its process; empty when unknown.
+    std::vector<std::string> windowManagerCommand(long* pid);
+    bool startWindowManager(std::vector<std::string> args, unsigned long previousCheck);
     unsigned long atom(const char* name) const;
-    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
+    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type,
+                                            long maxLongs = 1024);
     std::string stringProperty(unsigned long w, const char* property);
     void walkTree(unsigned long w, const std::string& prefix, unsigned long& found, unsigned long& fallback);
     void sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data);

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/XConnection.h"
+#include "platform/qt/TerminationSignals.h"
+#include "platform/seam/Display.h"
 
 namespace {
 
@@ -24,20 +25,27 @@ void WarnOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
     WarnOnWayland();
-    if (!xconn::Open()) {
+    if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
         return 1;
     }
+    // A window that cannot show the screen would only pretend to magnify.
+    if (std::string why = display::WhyUnsupported(); !why.empty()) {
+        std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());
+        return 1;
+    }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
-    CWinApp* app = AfxGetApp();
-    if (!app) return 1;
+    termsignals::Install();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
-    pixelpool::Drain();
+    display::Shutdown();
     return status;
 }

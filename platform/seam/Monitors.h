@@ -1,8 +1,8 @@
 // The monitors of the X screen as RandR describes them, and the work area the window manager
-// leaves free of panels. No X types here: the layer's dialog code includes it.
+// leaves free of panels. The Qt backend asks; the X backend answers.
 #pragma once
 
-namespace xmonitors {
+namespace monitors {
 
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
@@ -20,4 +20,4 @@ Area WorkArea();
 // do not meet.
 Area PrimaryWorkArea();
 
-}  // namespace xmonitors
+}  // namespace monitors

@@ -1,8 +1,8 @@
 // What the window manager puts around a top-level window, so that the whole frame can be
-// placed. No X types here: the layer's dialog code includes it.
+// placed. The Qt backend asks; the X backend answers.
 #pragma once
 
-namespace xframe {
+namespace windowframe {
 
 struct Extents {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -17,4 +17,4 @@ bool Request(unsigned long w, Extents* out);
 // window it reparented `w` into shows it. False while `w` is not framed (yet, or ever).
 bool Framed(unsigned long w, Extents* out);
 
-}  // namespace xframe
+}  // namespace windowframe

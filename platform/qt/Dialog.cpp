@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
-#include "platform/x11/FrameExtents.h"
-#include "platform/x11/Monitors.h"
+#include "platform/seam/FrameExtents.h"
+#include "platform/seam/Monitors.h"
 
 namespace {
+
+// The dialogs running modally, innermost last; and whether all of them are being closed.
+std::vector<WindowImpl*> g_modal;
+bool g_closingAll = false;
 
 WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     CWnd* owner = parent;
@@ -23,11 +28,11 @@ WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     return owner->m_hWnd;
 }
 
-QRect ToQt(const xmonitors::Area& a) { return {a.x, a.y, a.width, a.height}; }
+QRect ToQt(const monitors::Area& a) { return {a.x, a.y, a.width, a.height}; }
 
 // Where the window itself goes so that its whole frame is centred on `area` and kept inside
 // `bounds`.
-QPoint CentredPosition(QSize size, const xframe::Extents& frame, const QRect& area, const QRect& bounds) {
+QPoint CentredPosition(QSize size, const windowframe::Extents& frame, const QRect& area, const QRect& bounds) {
     QSize outer(size.width() + frame.left + frame.right, size.height() + frame.top + frame.bottom);
     QPoint pos = area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
     pos.setX(std::clamp(pos.x(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - outer.width())));
@@ -37,11 +42,11 @@ QPoint CentredPosition(QSize size, const xframe::Extents& frame, const QRect& ar
 
 // A template at 0,0 with no owner is centred on the primary display's work area; an owned one
 // on its owner, inside the whole work area.
-void Place(WindowImpl* w, WindowImpl* owner, const xframe::Extents& frame) {
+void Place(WindowImpl* w, WindowImpl* owner, const windowframe::Extents& frame) {
     QWidget* top = w->top;
     bool owned = owner && owner->top;
-    QRect area = owned ? owner->top->frameGeometry() : ToQt(xmonitors::PrimaryWorkArea());
-    QRect bounds = owned ? ToQt(xmonitors::WorkArea()) : area;
+    QRect area = owned ? owner->top->frameGeometry() : ToQt(monitors::PrimaryWorkArea());
+    QRect bounds = owned ? ToQt(monitors::WorkArea()) : area;
     QPoint pos = CentredPosition(top->size(), frame, area, bounds);
     // The window's own geometry, not Qt's idea of where its frame is, which it only learns later.
     if (pos != top->geometry().topLeft()) top->setGeometry(QRect(pos, top->size()));
@@ -55,8 +60,8 @@ void PlaceWhenFramed(WindowImpl* w, WindowImpl* owner) {
     auto tries = std::make_shared<int>(0);
     QPointer<TopWidget> ownerTop = owner ? owner->top : nullptr;
     QObject::connect(timer, &QTimer::timeout, timer, [w, owner, ownerTop, timer, tries] {
-        xframe::Extents frame;
-        if (xframe::Framed(static_cast<unsigned long>(w->top->winId()), &frame)) {
+        windowframe::Extents frame;
+        if (windowframe::Framed(static_cast<unsigned long>(w->top->winId()), &frame)) {
             Place(w, ownerTop ? owner : nullptr, frame);
             timer->deleteLater();
         } else if (++*tries >= kTries) {
@@ -100,15 +105,17 @@ INT_PTR CDialog::DoModal() {
     if (owner && owner->onTop) windowimpl::SetOnTop(w, true);
     BOOL setFocus = SendMessage(WM_INITDIALOG, 0, 0);
     if (!w->ended) {
-        xframe::Extents frame;
-        bool known = xframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
+        windowframe::Extents frame;
+        bool known = windowframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
         Place(w, owner, frame);
         windowimpl::Show(w);
         if (!known) PlaceWhenFramed(w, owner);
         if (setFocus) FocusFirstTabStop(w);
         QEventLoop loop;
         w->loop = &loop;
+        g_modal.push_back(w);
         if (!w->ended) loop.exec();
+        std::erase(g_modal, w);
         w->loop = nullptr;
     }
     int result = w->result;
@@ -121,7 +128,16 @@ INT_PTR CDialog::DoModal() {
     // Once more when it has gone: a window manager that hands the focus on as the dialog unmaps
     // (fluxbox) may give it to neither.
     if (owner && owner->top) owner->top->activateWindow();
+    // Each dialog is closed once the one inside it has ended, from the loop it runs.
+    if (g_closingAll && !g_modal.empty()) windowimpl::Post(g_modal.back(), WM_CLOSE, 0, 0);
     return result;
+}
+
+void windowimpl::CloseModalDialogs() {
+    if (g_modal.empty()) return;
+    g_closingAll = true;
+    WindowImpl* innermost = g_modal.back();
+    if (innermost->wnd) innermost->wnd->SendMessage(WM_CLOSE, 0, 0);
 }
 
 void CDialog::EndDialog(int result) {
@@ -149,13 +165,6 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
     return TRUE;
-}
-
-CWnd* CDialog::GetDlgItem(int id) const {
-    if (!m_hWnd) return nullptr;
-    for (ControlImpl& c : m_hWnd->controls)
-        if (c.id == id && c.window) return c.window->wnd;
-    return nullptr;
 }
 
 BOOL CDialog::OnCmdMsg(UINT id) {
