@@ -10,6 +10,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/FrameExtents.h"
@@ -41,13 +42,14 @@ QPoint CentredPosition(QSize size, const windowframe::Extents& frame, const QRec
 }
 
 // A template at 0,0 with no owner is centred on the primary display's work area; an owned one
-// on its owner, inside the whole work area.
+// on its owner, inside the whole work area. All in the server's pixels, as the window manager
+// and the monitors count them.
 void Place(WindowImpl* w, WindowImpl* owner, const windowframe::Extents& frame) {
     QWidget* top = w->top;
     bool owned = owner && owner->top;
-    QRect area = owned ? owner->top->frameGeometry() : ToQt(monitors::PrimaryWorkArea());
+    QRect area = owned ? devicepx::Global(owner->top, owner->top->frameGeometry()) : ToQt(monitors::PrimaryWorkArea());
     QRect bounds = owned ? ToQt(monitors::WorkArea()) : area;
-    QPoint pos = CentredPosition(top->size(), frame, area, bounds);
+    QPoint pos = devicepx::FromGlobal(top, CentredPosition(devicepx::Size(top, top->size()), frame, area, bounds));
     // The window's own geometry, not Qt's idea of where its frame is, which it only learns later.
     if (pos != top->geometry().topLeft()) top->setGeometry(QRect(pos, top->size()));
 }

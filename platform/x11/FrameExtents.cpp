@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 
 namespace windowframe {
 namespace {
@@ -15,10 +16,7 @@ namespace {
 // (fluxbox) costs no more than this before the window is shown.
 constexpr std::chrono::milliseconds kAnswerDeadline{100};
 
-struct XFreeDeleter {
-    void operator()(void* p) const { XFree(p); }
-};
-using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
+using XData = xown::Data<unsigned char>;
 
 bool Supported(Display* dpy, Atom request) {
     Atom type = 0;

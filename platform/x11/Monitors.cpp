@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 
 namespace monitors {
 namespace {
 
-struct XFreeDeleter {
-    void operator()(void* p) const { XFree(p); }
-};
 
 Area WholeScreen() { return {0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()}; }
 
@@ -27,7 +25,7 @@ std::vector<long> RootLongs(Display* dpy, const char* name, Atom type, long coun
     if (XGetWindowProperty(dpy, xconn::Root(), XInternAtom(dpy, name, False), 0, count, False, type, &actual, &format,
                            &n, &after, &raw) != Success)
         return {};
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    xown::Data<unsigned char> data(raw);
     if (!data || format != 32) return {};
     auto* v = reinterpret_cast<const long*>(data.get());
     return {v, v + n};
