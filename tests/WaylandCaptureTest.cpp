@@ -141,6 +141,11 @@ TEST_F(WaylandCaptureTest, PictureIsTheBackgroundPixelForPixelAtEachFactor) {
 TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAndLeavesNoMark) {
     MagnifierSession m(X(), Settings(1) + "Crosshair=1\n");
     StartInTheCorner(X(), Desktop(), m);
+    // The frame's pixels are the inverse of the program's latest frame: wait until that shows
+    // the window's move, as a user's screen has settled before a drag (see the README's limits).
+    std::string first;
+    Area centre = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(centre, 1, true, false), &first)) << first;
     Geometry client = m.clientGeometry();
     // The compositor moves the window's surface only once the client has answered, so the
     // pointer may first land on the background: nudge it until the window sees it.
@@ -158,7 +163,6 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     // The compositor may draw its cursor into the frames: its 24 x 24 image, with a shadow and a
     // hot spot a few pixels in, is spared.
     Area cursor{600 - capture.x - 4, 500 - capture.y - 4, 32, 32};
-    std::string first;
     // A hand on the mouse never stops quite still; each step paints, which brings a newer frame
     // (see RefreshUntil).
     int inARow = 0;
