@@ -155,6 +155,8 @@ public:
             {4, &RandomSession::restore},
             {1, &RandomSession::closeRequest},
             {1, &RandomSession::terminate},
+            {1, &RandomSession::interrupt},
+            {1, &RandomSession::hangUp},
             {2, &RandomSession::unmapAndRemap},
             {2, &RandomSession::switchWorkspace},
             {1, &RandomSession::replaceWindowManager},
@@ -337,10 +339,13 @@ private:
         if (!::testing::Test::HasFatalFailure()) launch();
     }
 
-    void terminate() {
-        endBy("SIGTERM", [&] { ::kill(m_->process().pid(), SIGTERM); });
+    void endBySignal(int signal, const char* name) {
+        endBy(name, [&] { ::kill(m_->process().pid(), signal); });
         if (!::testing::Test::HasFatalFailure()) launch();
     }
+    void terminate() { endBySignal(SIGTERM, "SIGTERM"); }
+    void interrupt() { endBySignal(SIGINT, "SIGINT"); }
+    void hangUp() { endBySignal(SIGHUP, "SIGHUP"); }
 
     void unmapAndRemap() {
         if (iconic_) return;
