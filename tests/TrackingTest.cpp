@@ -154,6 +154,7 @@ public:
             {4, &RandomSession::minimise},
             {4, &RandomSession::restore},
             {1, &RandomSession::closeRequest},
+            {1, &RandomSession::closeKey},
             {1, &RandomSession::terminate},
             {1, &RandomSession::interrupt},
             {1, &RandomSession::hangUp},
@@ -336,6 +337,17 @@ private:
     void closeRequest() {
         if (iconic_) return;
         endBy("close request", [&] { x_.closeWindow(m_->top()); });
+        if (!::testing::Test::HasFatalFailure()) launch();
+    }
+
+    // The window manager's close key, typed to the focused magnifier.
+    void closeKey() {
+        if (iconic_ || !x_.windowManagerRunning()) return;
+        if (x_.activeWindow() != m_->top()) {
+            x_.restore(m_->top());
+            ASSERT_TRUE(m_->waitFor([&] { return x_.activeWindow() == m_->top(); })) << log_.str();
+        }
+        endBy("Alt+F4", [&] { x_.keyTap("F4", {"Alt_L"}); });
         if (!::testing::Test::HasFatalFailure()) launch();
     }
 
@@ -672,6 +684,7 @@ TEST_F(TrackingTest, EndingDuringADragErasesSavesAndExitsZero) {
     };
     const Case cases[] = {
         {"close request", [](MagnifierSession& m) { X().closeWindow(m.top()); }},
+        {"the window manager's close key", [](MagnifierSession&) { X().keyTap("F4", {"Alt_L"}); }},
         {"SIGTERM", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGTERM); }},
         {"SIGINT", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGINT); }},
         {"SIGHUP", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGHUP); }},
