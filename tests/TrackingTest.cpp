@@ -41,13 +41,13 @@ Area AreaOf(const Geometry& g) { return {g.x, g.y, g.width, g.height}; }
 Area AreaOf(const testx::PaintedWindow& w) { return {w.x, w.y, w.width, w.height}; }
 
 // What the screen shows outside the magnifier: the root pattern, under the other clients'
-// windows in their colours, the later ones on top.
+// windows in their colours, the later ones on top; as the screen's pixels read back.
 using Others = std::vector<std::unique_ptr<testx::PaintedWindow>>;
 
-std::uint32_t Expected(const Others& others, int x, int y) {
+std::uint32_t Expected(const testx::XSession& x, const Others& others, int px, int py) {
     for (auto it = others.rbegin(); it != others.rend(); ++it)
-        if (AreaOf(**it).contains(x, y)) return (*it)->rgb;
-    return testx::XSession::patternPixel(x, y);
+        if (AreaOf(**it).contains(px, py)) return x.shown((*it)->rgb);
+    return x.shown(testx::XSession::patternPixel(px, py));
 }
 
 // The screen outside `spared` shows what the other clients show and nothing else.
@@ -55,7 +55,7 @@ bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where, con
     testx::Image screen = x.grabRoot(0, 0, x.screenWidth(), x.screenHeight());
     for (int y = 0; y < screen.height; ++y)
         for (int px = 0; px < screen.width; ++px)
-            if (!spared.contains(px, y) && screen.at(px, y) != Expected(others, px, y)) {
+            if (!spared.contains(px, y) && screen.at(px, y) != Expected(x, others, px, y)) {
                 *where = "mark at " + std::to_string(px) + "," + std::to_string(y);
                 return false;
             }
@@ -91,7 +91,7 @@ bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& oth
             if (grabs[i].intersects(u)) return true;
     }
     for (std::size_t i = before - 1; i < grabs.size(); ++i)
-        if (testx::CountMismatches(shown, testx::ZoomedView(grabs[i], factor, true, grid), why) == 0) return true;
+        if (testx::CountMismatches(shown, testx::ZoomedView(testx::ScreenTest::X(), grabs[i], factor, true, grid), why) == 0) return true;
     *why = "the window does not show the last capture: " + *why;
     return false;
 }
@@ -567,7 +567,7 @@ TEST_F(TrackingTest, TheFrameStaysOnTheScreenInEveryCorner) {
                 if (window.contains(sx, sy)) continue;
                 std::uint32_t plain = testx::XSession::patternPixel(sx, sy);
                 bool inverted = testx::FrameInversions(frame, true, sx, sy) % 2 == 1;
-                wrong += screen.at(x, y) != (inverted ? plain ^ 0xFFFFFFu : plain);
+                wrong += screen.at(x, y) != (inverted ? X().shownInverted(plain) : X().shown(plain));
             }
         EXPECT_EQ(wrong, 0) << k.why;
     }
