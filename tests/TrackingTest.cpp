@@ -71,15 +71,15 @@ bool ScreenStaysClean(testx::XSession& x, const Area& spared, std::string* where
 // The client area shows the zoom of the last capture. With auto update the program may
 // capture again while the test looks, so any capture from just before to just after the look
 // will do. Captures that saw the magnifier's own window or another client's show what the
-// model does not know, so they are not checked; nor are captures before `trustedFrom`.
-bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others, std::size_t trustedFrom,
+// model does not know, so they are not checked.
+bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others,
                       const std::string& ini, int factor, std::string* why) {
     bool grid = testx::IniValue(ini, "Grid") == "1";
     std::size_t before = m.grabs().size();
     testx::Image shown = m.grabClient();
     std::vector<Area> grabs = m.grabs();
     Geometry client = m.clientGeometry();
-    if (before == 0 || before - 1 < trustedFrom) return true;
+    if (before == 0) return true;
     std::vector<Area> unknown{window};
     for (const auto& o : others) {
         if (AreaOf(*o).intersects(AreaOf(client))) return true;  // covers what the window shows
@@ -185,8 +185,6 @@ private:
         m_ = std::make_unique<MagnifierSession>(x_, ini_);
         m_->start();
         dragging_ = false;
-        tainted_ = false;
-        trustedFrom_ = 0;
         iconic_ = false;
     }
 
@@ -199,7 +197,7 @@ private:
         std::string why;
         ASSERT_TRUE(ScreenStaysClean(x_, window, &why, others_)) << why << "\n" << log_.str();
         if (!iconic_) {
-            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, trustedFrom_, ini_, factor_, &why)) << why << "\n" << log_.str();
+            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, ini_, factor_, &why)) << why << "\n" << log_.str();
         }
     }
 
@@ -211,18 +209,7 @@ private:
         dragEnded();
     }
 
-    // Something repainted under the frame during this drag, so its erases left marks that
-    // the drag's later captures saw; the repair at its end clears the screen, not the pictures
-    // taken before. Those are not checked, only the captures after the drag.
-    void repaintedUnderTheFrame() {
-        if (dragging_) tainted_ = true;
-    }
-
-    void dragEnded() {
-        dragging_ = false;
-        if (tainted_) trustedFrom_ = m_->grabs().size();
-        tainted_ = false;
-    }
+    void dragEnded() { dragging_ = false; }
 
     void press() {
         if (dragging_ || iconic_) return;
@@ -274,9 +261,24 @@ private:
         }, std::chrono::seconds(2));
     }
 
+    // Keys reach the focused window, so the user gives the magnifier the focus first when it
+    // lost it (a window manager that took over focuses nothing).
+    void focus() {
+        auto focused = [&] {
+            unsigned long f = x_.inputFocus();
+            return f != 0 && x_.topLevelOf(f) == x_.topLevelOf(m_->top());
+        };
+        if (focused() || !x_.windowManagerRunning()) return;
+        log_ << "focus\n";
+        x_.restore(m_->top());
+        ASSERT_TRUE(m_->waitFor(focused)) << log_.str();
+    }
+
     // Through the View menu. Opened during a drag, the menu takes the grab: the drag ends.
     void toggleAutoUpdate() {
         if (iconic_) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
         log_ << "toggle auto update\n";
         std::size_t lost = m_->messages(kWmCaptureChanged).size();
         x_.keyTap("v", {"Alt_L"});
@@ -288,6 +290,8 @@ private:
     // Through the Preferences dialog: its fourth control.
     void toggleNoMouse() {
         if (iconic_ || dragging_) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
         log_ << "toggle NoMouse\n";
         x_.keyTap("e", {"Alt_L"});
         x_.keyTap("p");
@@ -343,10 +347,8 @@ private:
     // The window manager's close key, typed to the focused magnifier.
     void closeKey() {
         if (iconic_ || !x_.windowManagerRunning()) return;
-        if (x_.activeWindow() != m_->top()) {
-            x_.restore(m_->top());
-            ASSERT_TRUE(m_->waitFor([&] { return x_.activeWindow() == m_->top(); })) << log_.str();
-        }
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
         endBy("Alt+F4", [&] { x_.keyTap("F4", {"Alt_L"}); });
         if (!::testing::Test::HasFatalFailure()) launch();
     }
@@ -428,7 +430,6 @@ private:
         if (over.intersects(magnifierArea())) return;
         log_ << "window over the frame at " << over.x << "," << over.y << "\n";
         testx::PaintedWindow w(over.x, over.y, over.width, over.height, 0x30A050, false);
-        repaintedUnderTheFrame();
     }
 
     // Another program repainting its window all the time; the frame crosses it or not.
@@ -454,7 +455,6 @@ private:
         MoveFrameTo(*m_, toX, toY);
         ASSERT_TRUE(m_->sync()) << log_.str();
         MoveFrameTo(*m_, before.x, before.y);
-        repaintedUnderTheFrame();
     }
 
     testx::XSession& x_;
@@ -465,8 +465,6 @@ private:
     std::unique_ptr<MagnifierSession> m_;
     std::ostringstream log_;
     bool dragging_ = false;
-    bool tainted_ = false;
-    std::size_t trustedFrom_ = 0;
     bool iconic_ = false;
 };
 
@@ -642,8 +640,9 @@ TEST_F(TrackingTest, ALostGrabEndsTheDragAndBringsThePointerBack) {
     EXPECT_EQ(m.grabs().size(), grabs);
 }
 
-// What repaints the screen under a drag's frame turns the erase into a mark; the repair at
-// the release must leave nothing.
+// What repaints the screen under a drag's frame turns the erase into a mark, which the drag's
+// next capture sees when it moves back over it; after the release neither the screen nor the
+// window's picture may keep it.
 TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
     struct Case {
         const char* why;
@@ -660,18 +659,23 @@ TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
          }},
     };
     for (const Case& c : cases) {
-        MagnifierSession m(X(), Ini(2, false, false));
+        MagnifierSession m(X(), Ini(1, false, false));  // the whole capture in the picture
         m.start();
         StartDrag(X(), m, 300, 250);
         Area frame = m.grabs().back();
         c.during(m, frame);
         ASSERT_FALSE(HasFatalFailure()) << c.why;
-        X().movePointer(320, 270);
+        X().movePointer(280, 230);  // up and left: the old frame's marked corner is in the capture
         ASSERT_TRUE(m.sync());
         X().buttonUp();
         ASSERT_TRUE(m.sync());
+        Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
         std::string where;
-        EXPECT_TRUE(ScreenStaysClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << c.why << ": " << where;
+        EXPECT_TRUE(ScreenStaysClean(X(), window, &where)) << c.why << ": " << where;
+        Area last = m.grabs().back();
+        ASSERT_FALSE(last.intersects(window)) << c.why;
+        EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), last, 1, true, false), &where), 0)
+            << c.why << ": the picture after the release, first wrong " << where;
     }
 }
 

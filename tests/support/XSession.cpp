@@ -422,6 +422,13 @@ unsigned long XSession::activeWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+unsigned long XSession::inputFocus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == PointerRoot || focus == root_ ? 0 : focus;
+}
+
 bool XSession::windowManagerRunning() {
     KeepError keep(lastError_);
     auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");

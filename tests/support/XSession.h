@@ -88,6 +88,9 @@ public:
     unsigned long topLevelOf(unsigned long w);
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
+    // The window with the keyboard focus; 0 for none or the root. The window manager's
+    // _NET_ACTIVE_WINDOW can be stale: one that took over leaves its predecessor's there.
+    unsigned long inputFocus();
     bool windowManagerRunning();
     // A window's 32-bit CARDINAL property (_NET_WM_ICON), empty when it has none.
     std::vector<unsigned long> cardinals(unsigned long w, const char* property);
