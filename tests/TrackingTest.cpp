@@ -266,7 +266,7 @@ private:
     void focus() {
         auto focused = [&] {
             unsigned long f = x_.inputFocus();
-            return f != 0 && x_.topLevelOf(f) == x_.topLevelOf(m_->top());
+            return f > 1 && x_.topLevelOf(f) == x_.topLevelOf(m_->top());  // not None, not PointerRoot
         };
         if (focused() || !x_.windowManagerRunning()) return;
         log_ << "focus\n";
