@@ -93,7 +93,7 @@ bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierS
     });
 }
 
-testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.width, a.height, 0); }
+testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
 
 // The screen outside the window, as the compositor shows it, against the background.
 bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
@@ -133,7 +133,7 @@ TEST_F(WaylandCaptureTest, PictureIsTheBackgroundPixelForPixelAtEachFactor) {
         StartInTheCorner(X(), Desktop(), m);
         Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
         std::string first;
-        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(capture, factor, true, false), &first)) << first;
+        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), capture, factor, true, false), &first)) << first;
         EXPECT_EQ(m.process().stderrText(), "");
     }
 }
@@ -145,7 +145,7 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     // the window's move, as a user's screen has settled before a drag (see the README's limits).
     std::string first;
     Area centre = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
-    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(centre, 1, true, false), &first)) << first;
+    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), centre, 1, true, false), &first)) << first;
     Geometry client = m.clientGeometry();
     // The compositor moves the window's surface only once the client has answered, so the
     // pointer may first land on the background: nudge it until the window sees it.
@@ -230,7 +230,7 @@ TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
     StartInTheCorner(X(), Desktop(), m);
     Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
     std::string first;
-    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(capture, 4, true, false), &first)) << first;
+    ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), capture, 4, true, false), &first)) << first;
     X().keyTap("e", {"Alt_L"});
     X().keyTap("c");
     // The menu's Copy, as the program numbers it.
@@ -245,7 +245,7 @@ TEST_F(WaylandCaptureTest, CopyPutsTheUnmagnifiedAreaOnTheClipboard) {
     ASSERT_TRUE(copied);
     ASSERT_EQ(copied->width, capture.width);
     ASSERT_EQ(copied->height, capture.height);
-    EXPECT_EQ(testx::CountMismatches(*copied, PatternAt(capture), &first), 0) << first;
+    EXPECT_EQ(testx::CountMismatches(*copied, PatternAt(X(), capture), &first), 0) << first;
 }
 
 // The portal keeps the user's choice under a token, kept beside the settings and never among
