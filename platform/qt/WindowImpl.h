@@ -1,5 +1,23 @@
-// The layer's record of one window: the Qt widgets behind a CWnd and the state the program's
-// window calls read back. Private to platform/.
+// The Qt 6 Widgets backend: everything of the layer that a toolkit draws or delivers.
+// Implements
+//  - Wnd.h, MessageMap.h: windows as a top-level widget and a native client area, message
+//    dispatch, timers, the window scroll bar, title, top-most, mouse capture (Wnd.cpp,
+//    WindowImpl.cpp, Widgets.cpp, WindowBars.cpp, PointerState.cpp)
+//  - Dialog.h, ComboBox.h: dialogs built from templates, the modal loop, their controls
+//    (Dialog.cpp, DialogControls.cpp, ControlProc.cpp, NotifyStatic.cpp, ComboBox.cpp)
+//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp)
+//  - Icon.h: icons and cursors (IconCache.cpp, PointerState.cpp)
+//  - Text.h: fonts, system colours, the surfaces of controls the program paints (Fonts.cpp,
+//    SysColors.cpp, ControlDc.cpp)
+//  - Clipboard.h, Shell.h, WinApp.h's help: Clipboard.cpp, Shell.cpp, Help.cpp
+//  - the program's entry and Qt's set-up (Entry.cpp, QtSetup.cpp)
+//  - seam/NativeWindow.h: its windows as the X11 surfaces see them (NativeWindow.cpp)
+// Asks of the X11 backend, through seam/Display.h only: the connection, window names, moves
+// and sizes led by the keyboard. Screen copies, bitmaps and drawing on the screen are not
+// here: they are the X11 backend's.
+//
+// This header: the layer's record of one window, the Qt widgets behind a CWnd and the state
+// the program's window calls read back. Private to platform/.
 #pragma once
 
 #include <QPointer>

@@ -1,5 +1,18 @@
-// The layer's own Xlib connection. Kept apart from Qt's, so that the screen reads and writes
-// the program makes are ordered among themselves and X errors on them are ours to swallow.
+// The Xlib backend: everything of the layer that reads or writes pixels on the X server.
+// Implements
+//  - Gdi.h: drawing surfaces (the screen, windows' client areas, memory), bitmaps as pooled
+//    shared-memory pixel buffers, BitBlt, StretchBlt, the inverted focus rectangle and lines on
+//    the screen, the pointer position and the screen metrics (Surfaces.cpp, PixelBuffer.cpp)
+//  - seam/Display.h: the connection, window names and keyboard moves and sizes for the Qt
+//    backend (Display.cpp)
+//  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
+// Asks of the Qt backend, through seam/NativeWindow.h only: which native window a window's
+// client area is and whether drawing into it reaches the screen. Windows, widgets, text and
+// input are not here: they are the Qt backend's.
+//
+// This header: the layer's own Xlib connection. Kept apart from Qt's, so that the screen reads
+// and writes the program makes are ordered among themselves and X errors on them are ours to
+// swallow.
 // Include this only in .cpp files, after any Qt header.
 #pragma once
 
