@@ -3,6 +3,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "platform/Trace.h"
 
 namespace xconn {
@@ -22,11 +24,23 @@ int RecordError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// Looking at the socket costs a system call, and the screen size is asked for several times a
+// frame; a change of display settings can wait this long to be seen.
+constexpr auto kScreenReadInterval = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point g_lastRead{};
+
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
-// the event, which nothing else on this connection reads. Reading never blocks or flushes.
+// the event, which nothing else on this connection reads. Reading never blocks or flushes;
+// between reads only what is already queued is taken.
 void TakeScreenChanges() {
     if (!g_dpy) return;
-    while (XEventsQueued(g_dpy, QueuedAfterReading) > 0) {
+    auto now = std::chrono::steady_clock::now();
+    int mode = QueuedAlready;
+    if (now - g_lastRead >= kScreenReadInterval) {
+        mode = QueuedAfterReading;
+        g_lastRead = now;
+    }
+    while (XEventsQueued(g_dpy, mode) > 0) {
         XEvent e;
         XNextEvent(g_dpy, &e);
         if (g_randr && e.type == g_randrEventBase + RRScreenChangeNotify) {
