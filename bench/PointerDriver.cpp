@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTopPrefix = "Orbisk 1.1";
+constexpr const char* kTopPrefix = "Orbisk " ORBISK_VERSION;
 constexpr const char* kClientName = "orbisk-client";
 
 using Clock = std::chrono::steady_clock;

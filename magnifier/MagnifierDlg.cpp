@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Orbisk 1.1";
+constexpr const char* kTitle = "Orbisk " ORBISK_VERSION;
 
 }  // namespace
 

@@ -15,5 +15,5 @@ struct VersionInfo {
 };
 
 inline constexpr VersionInfo kVersionInfo{
-    {1, 0, 0, 1}, {1, 0, 0, 1}, "Orbisk Utility", "1.1", "Orbisk", "Orbisk.EXE", "Orbisk Application", "1.1",
+    {1, 0, 0, 1}, {1, 0, 0, 1}, "Orbisk Utility", ORBISK_VERSION, "Orbisk", "Orbisk.EXE", "Orbisk Application", ORBISK_VERSION,
     "Tamarholt", "Copyright (C) 2026 Tamarholt"};

@@ -229,7 +229,7 @@ TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
         ASSERT_TRUE(Choose(m, "v", "t", kAlwaysOnTop));
         EXPECT_TRUE(m.waitFor([&] { return X().hasNetWmState(window, "_NET_WM_STATE_ABOVE") == above; },
                               std::chrono::seconds(2)));
-        EXPECT_EQ(X().findWindowByName("Orbisk 1.1"), window) << "the same window, not a new one";
+        EXPECT_EQ(X().findWindowByName("Orbisk " ORBISK_VERSION), window) << "the same window, not a new one";
     }
     EXPECT_EQ(watch.count(), 0) << "the window was never unmapped";
 }
