@@ -9,8 +9,9 @@ SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
 # CI fails the build on any compiler warning; at a desk a warning is only shown.
 WERROR     ?= $(if $(filter true 1,$(CI)),ON,OFF)
 CONFIGURE  = cmake -S . -G Ninja -DORBISK_WERROR=$(WERROR)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build build-asan run test test-plain test-asan test-matrix bench clean
+.PHONY: all deps build build-asan run install package test test-plain test-asan test-matrix bench clean
 
 all: build
 
@@ -36,6 +37,14 @@ build-asan: deps $(ASAN_BUILD)/build.ninja
 # private virtual display for a few seconds and leaves a screenshot behind.
 run: build
 	@scripts/run-orbisk $(BUILD)/orbisk $(SCREENSHOT)
+
+# `make install PREFIX=/opt/orbisk`; DESTDIR works as usual for staging.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in build/, for `apt install ./build/orbisk_*.deb`.
+package: build
+	cd $(BUILD) && cpack
 
 test: test-plain test-asan test-matrix
 

@@ -1,4 +1,4 @@
-// The menu bar's commands, their check marks and the keys of the magnifier window.
+// The menu bar's commands, their check marks and the clipboard copy.
 #include "magnifier/MagnifierDlg.h"
 #include "platform/Clipboard.h"
 #include "platform/Menu.h"
@@ -50,13 +50,6 @@ void CMagnifierDlg::OnInitMenu(CMenu* menu) {
     if (!menu) return;
     menu->CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | MenuCheck(m_settings.m_bAutoUpdate));
     menu->CheckMenuItem(ID_VIEW_ALWAYS_ON_TOP, MF_BYCOMMAND | MenuCheck(m_settings.m_bOnTop));
-}
-
-void CMagnifierDlg::OnKeyDown(UINT key, UINT, UINT) {
-    if (key == VK_F5)
-        Refresh();
-    else
-        Default();
 }
 
 void CMagnifierDlg::CopyToClipboard() {

@@ -7,11 +7,12 @@
 #include "platform/Menu.h"
 #include "platform/Strings.h"
 #include "platform/WinApp.h"
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 
 namespace {
 
-constexpr const char* kTitle = "Orbisk " ORBISK_VERSION;
+constexpr const char* kTitle = ORBISK_NAME_VERSION;
 
 }  // namespace
 
@@ -39,6 +40,7 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_TIMER, &msgmap::Timer<&CMagnifierDlg::OnTimer>},
         {WM_INITMENU, &msgmap::Menu<&CMagnifierDlg::OnInitMenu>},
         {WM_KEYDOWN, &msgmap::Key<&CMagnifierDlg::OnKeyDown>},
+        {WM_MOUSEWHEEL, &msgmap::Wheel<&CMagnifierDlg::OnMouseWheel>},
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;

@@ -20,6 +20,7 @@ constexpr BOOL FALSE = 0;
 constexpr UINT LOWORD(std::uintptr_t v) { return static_cast<UINT>(v & 0xFFFF); }
 constexpr UINT HIWORD(std::uintptr_t v) { return static_cast<UINT>((v >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(UINT lo, UINT hi) { return static_cast<LPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
+constexpr WPARAM MAKEWPARAM(UINT lo, UINT hi) { return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return r | (g << 8) | (b << 16); }
 
 struct CPoint {
@@ -65,6 +66,7 @@ constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 
 // WM_SIZE types.
@@ -96,14 +98,25 @@ constexpr int SM_CYICON = 12;
 
 // Virtual keys.
 constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
 constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_ADD = 0x6B;       // keypad +
+constexpr UINT VK_SUBTRACT = 0x6D;  // keypad -
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F5 = 0x74;
+constexpr UINT VK_OEM_PLUS = 0xBB;  // the main keyboard's + key, shifted or not
+constexpr UINT VK_OEM_MINUS = 0xBD;
+
+// Mouse wheel: one notch, and the key flags in the low word of WM_MOUSEWHEEL's wParam.
+constexpr int WHEEL_DELTA = 120;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
 
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;

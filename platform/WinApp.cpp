@@ -35,6 +35,8 @@ void AfxEnableControlContainer() {}
 
 BOOL CWinApp::InitInstance() { return FALSE; }
 
+bool CWinApp::AnswerCommandLine(int, const char* const*, int*) { return false; }
+
 void CWinApp::SetModulePath(const std::string& path) {
     m_modulePath = path;
     m_appName = StripDirAndExtension(path);

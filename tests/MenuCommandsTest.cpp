@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
@@ -229,7 +230,7 @@ TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
         ASSERT_TRUE(Choose(m, "v", "t", kAlwaysOnTop));
         EXPECT_TRUE(m.waitFor([&] { return X().hasNetWmState(window, "_NET_WM_STATE_ABOVE") == above; },
                               std::chrono::seconds(2)));
-        EXPECT_EQ(X().findWindowByName("Orbisk " ORBISK_VERSION), window) << "the same window, not a new one";
+        EXPECT_EQ(X().findWindowByName(ORBISK_NAME_VERSION), window) << "the same window, not a new one";
     }
     EXPECT_EQ(watch.count(), 0) << "the window was never unmapped";
 }

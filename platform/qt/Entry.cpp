@@ -23,6 +23,9 @@ void WarnOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
     WarnOnWayland();
     if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
@@ -32,8 +35,6 @@ int main(int argc, char** argv) {
     }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
-    CWinApp* app = AfxGetApp();
-    if (!app) return 1;
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();

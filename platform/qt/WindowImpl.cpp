@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowParts.h"
@@ -70,8 +71,10 @@ void ClientSize(const WindowImpl* w, int* width, int* height) {
         return;
     }
     if (!w || !w->client || Iconic(w)) return;
-    *width = w->client->width();
-    *height = w->client->height();
+    // The picture is in the server's pixels whatever scale the bars and menus have.
+    QSize size = w->programPaints ? devicepx::Size(w->client, w->client->size()) : w->client->size();
+    *width = size.width();
+    *height = size.height();
 }
 
 void Layout(WindowImpl* w) {

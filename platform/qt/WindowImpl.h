@@ -6,12 +6,15 @@
 //  - Dialog.h, ComboBox.h: dialogs built from templates, the modal loop, their controls
 //    (Dialog.cpp, DialogControls.cpp, ControlProc.cpp, NotifyStatic.cpp, ComboBox.cpp)
 //  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp)
-//  - Icon.h: icons and cursors (IconCache.cpp, PointerState.cpp)
+//  - Keyboard.h: the modifier state of the event being handled (Keyboard.cpp)
+//  - Icon.h: icons and cursors (IconCache.cpp, PointerState.cpp); the icon theme's PNGs at
+//    build time (IconExport.cpp)
 //  - Text.h: fonts, system colours, the surfaces of controls the program paints (Fonts.cpp,
 //    SysColors.cpp, ControlDc.cpp)
 //  - Clipboard.h, Shell.h, WinApp.h's help: Clipboard.cpp, Shell.cpp, Help.cpp
 //  - the program's entry and Qt's set-up (Entry.cpp, QtSetup.cpp)
 //  - seam/NativeWindow.h: its windows as the X11 surfaces see them (NativeWindow.cpp)
+//  - Qt's scaled pixels against the server's, where the user asks for a scale (DevicePixels.cpp)
 // Asks of the X11 backend, through seam/Display.h only: the connection, window names, moves
 // and sizes led by the keyboard. Screen copies, bitmaps and drawing on the screen are not
 // here: they are the X11 backend's.
