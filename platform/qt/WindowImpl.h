@@ -12,12 +12,16 @@
 //  - Text.h: fonts, system colours, the surfaces of controls the program paints (Fonts.cpp,
 //    SysColors.cpp, ControlDc.cpp)
 //  - Clipboard.h, Shell.h, WinApp.h's help: Clipboard.cpp, Shell.cpp, Help.cpp
-//  - the program's entry and Qt's set-up (Entry.cpp, QtSetup.cpp)
+//  - the program's entry and Qt's set-up (Entry.cpp, QtSetup.cpp); termination signals ending
+//    it as the close box would (TerminationSignals.cpp)
+//  - what other clients do to its windows, acted on: a capture ended, a window closed
+//    (WindowWatch.cpp)
 //  - seam/NativeWindow.h: its windows as the X11 surfaces see them (NativeWindow.cpp)
 //  - Qt's scaled pixels against the server's, where the user asks for a scale (DevicePixels.cpp)
-// Asks of the X11 backend, through seam/Display.h only: the connection, window names, moves
-// and sizes led by the keyboard. Screen copies, bitmaps and drawing on the screen are not
-// here: they are the X11 backend's.
+// Asks of the X11 backend, through seams only: seam/Display.h (the connection, window names,
+// moves and sizes led by the keyboard), seam/WindowEvents.h (what other clients did to its
+// windows), seam/FrameRepair.h (the screen's repair when a drag ends). Screen copies, bitmaps
+// and drawing on the screen are not here: they are the X11 backend's.
 //
 // This header: the layer's record of one window, the Qt widgets behind a CWnd and the state
 // the program's window calls read back. Private to platform/.
@@ -112,5 +116,7 @@ void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp);
 // Sends WM_SIZE when the client size or the minimised state really changed.
 void ReportSize(WindowImpl* w);
 void SetOnTop(WindowImpl* w, bool on);
+// Closes every modal dialog as its close box would, the innermost first.
+void CloseModalDialogs();
 
 }  // namespace windowimpl

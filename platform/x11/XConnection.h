@@ -2,9 +2,12 @@
 // Implements
 //  - Gdi.h: drawing surfaces (the screen, windows' client areas, memory), bitmaps as pooled
 //    shared-memory pixel buffers, BitBlt, StretchBlt, the inverted focus rectangle and lines on
-//    the screen, the pointer position and the screen metrics (Surfaces.cpp, PixelBuffer.cpp)
+//    the screen, the pointer position and the screen metrics (Surfaces.cpp, PixelBuffer.cpp);
+//    screens of other pixel formats through converted images (NativeImage.cpp)
 //  - seam/Display.h: the connection, window names and keyboard moves and sizes for the Qt
 //    backend (Display.cpp)
+//  - seam/FrameRepair.h: the screen made whole after a drag (FrameRepair.cpp)
+//  - seam/WindowEvents.h: what other clients do to the program's windows (WindowEvents.cpp)
 //  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
 // Asks of the Qt backend, through seam/NativeWindow.h only: which native window a window's
 // client area is and whether drawing into it reaches the screen. Windows, widgets, text and
@@ -22,6 +25,8 @@
 
 #include <cstddef>
 
+#include "platform/PixelFormat.h"
+
 namespace xconn {
 
 // Opens the connection once; false when no X display can be reached.
@@ -34,6 +39,17 @@ Visual* RootVisual();
 int RootDepth();
 bool HasShm();
 void DisableShm();
+// The root visual's pixels, as the bitmaps see them.
+const PixelFormat& ScreenFormat();
+// Bits a screen pixel takes in an image: 16 or 32 on the screens served.
+int ScreenBitsPerPixel();
+// True when screen images are the bitmaps' own 32-bit 0x00RRGGBB layout: no conversion.
+bool IsDirect32();
+// Empty when the screen's visual can be read and painted; otherwise why not, in a few words.
+const char* WhyUnsupported();
+
+// Applies a RandR screen change read off the connection; false for any other event.
+bool TakeScreenEvent(XEvent& event);
 
 // X errors are recorded, each written to the trace, and the program carries on; returns the
 // count so far.
