@@ -25,23 +25,22 @@ int RecordError(Display*, XErrorEvent* e) {
     return 0;
 }
 
-// Looking at the socket costs a system call, and the screen size is asked for several times a
-// frame; a change of display settings can wait this long to be seen.
-constexpr auto kScreenReadInterval = std::chrono::milliseconds(100);
-std::chrono::steady_clock::time_point g_lastRead{};
+// Looking costs system calls (a search of the queue that finds nothing goes on to read the
+// socket and flush), and the screen size is asked for several times a frame; a change of
+// display settings can wait this long to be seen. The window watch takes it sooner, whenever
+// the event loop goes idle.
+constexpr auto kScreenLookInterval = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point g_lastLook{};
 
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
 // the event. Only those events are taken here: the window watch reads the others from the same
-// queue. Reading never blocks; between reads only the queue is looked at, and an empty one not
-// at all, since a search that finds nothing there goes on to read the socket and flush.
+// queue. Reading never blocks.
 void TakeScreenChanges() {
     if (!g_dpy || !g_randr) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - g_lastRead >= kScreenReadInterval) {
-        g_lastRead = now;
-        XEventsQueued(g_dpy, QueuedAfterReading);
-    }
-    if (XEventsQueued(g_dpy, QueuedAlready) == 0) return;
+    if (now - g_lastLook < kScreenLookInterval) return;
+    g_lastLook = now;
+    XEventsQueued(g_dpy, QueuedAfterReading);
     XEvent e;
     while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
