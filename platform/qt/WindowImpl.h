@@ -19,7 +19,8 @@
 //  - seam/NativeWindow.h: its windows as the X11 surfaces see them (NativeWindow.cpp)
 //  - Qt's scaled pixels against the server's, where the user asks for a scale (DevicePixels.cpp)
 // Asks of the X11 backend, through seams only: seam/Display.h (the connection, window names,
-// moves and sizes led by the keyboard), seam/WindowEvents.h (what other clients did to its
+// moves and sizes led by the keyboard, settling the screen after each message),
+// seam/WindowEvents.h (what other clients did to its
 // windows), seam/FrameRepair.h (the screen's repair when a drag ends). Screen copies, bitmaps
 // and drawing on the screen are not here: they are the X11 backend's.
 //

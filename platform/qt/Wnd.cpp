@@ -16,6 +16,7 @@
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/seam/Display.h"
 
 const CWnd wndTopMost;
 const CWnd wndNoTopMost;
@@ -49,6 +50,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         result = handler ? handler(*this, wParam, lParam) : DefWindowProc(message, wParam, lParam);
     }
     m_current = saved;
+    display::Settle();
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Trace.h"
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
@@ -94,11 +95,14 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     trace::Event("grab", {sx, sy, w, h});
+    PixelSurface out{dst->pixels, dst->width, dst->height};
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes)) return;
+        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes)) {
+            displayfigure::RepairRead(out, PixelRect{0, 0, w, h}, sx, sy);
+            return;
+        }
     }
-    PixelSurface out{dst->pixels, dst->width, dst->height};
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
     for (int row = 0; row < h; ++row)
         CopyPixels(out, dx, dy + row, PixelSurface{black.data(), w, 1}, PixelRect{0, 0, w, 1});
@@ -117,6 +121,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
         std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
     }
+    displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
@@ -136,6 +141,16 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
     trace::Event("put", {w, h});
+}
+
+// The pixels an axis-parallel line covers with its end point left out; slanted lines are
+// drawn on the root only.
+PixelRect LineCover(CPoint from, CPoint to) {
+    if (from.x == to.x && from.y != to.y)
+        return {to.x, from.y < to.y ? from.y : to.y + 1, 1, from.y < to.y ? to.y - from.y : from.y - to.y};
+    if (from.y == to.y && from.x != to.x)
+        return {from.x < to.x ? from.x : to.x + 1, to.y, from.x < to.x ? to.x - from.x : from.x - to.x, 1};
+    return {};
 }
 
 bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx, int* sy) {
@@ -176,6 +191,7 @@ HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
     auto dc = std::make_unique<DeviceContext>(DcKind::WholeDisplay);
     MakeDisplayGcs(dc.get());
+    displayfigure::Begin();
     return Handed(std::move(dc));
 }
 
@@ -191,7 +207,10 @@ BOOL DeleteDC(HDC dc) {
     std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
     dc->pens.reset();
-    if (dc->kind == DcKind::WholeDisplay) XFlush(xconn::Dpy());
+    if (dc->kind == DcKind::WholeDisplay) {
+        displayfigure::End();
+        XFlush(xconn::Dpy());
+    }
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     return TRUE;
 }
@@ -266,6 +285,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
+    for (int i = 0; i < n; ++i) displayfigure::Add(PixelRect{strips[i].x, strips[i].y, strips[i].width, strips[i].height}, true);
+    if (!displayfigure::OnRoot()) return TRUE;
     XFillRectangles(xconn::Dpy(), xconn::Root(), dc->pens->fill.get(), strips, n);
     for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
@@ -288,6 +309,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
+    displayfigure::SetSpared(PixelRect{left, top, right - left, bottom - top});
     XSetClipRectangles(xconn::Dpy(), dc->pens->fill.get(), 0, 0, bands, n, YXBanded);
     XSetClipRectangles(xconn::Dpy(), dc->pens->line.get(), 0, 0, bands, n, YXBanded);
     return n ? 3 : 1;  // a complex region, or none left
@@ -313,11 +335,12 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::WholeDisplay) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) {
-            XDrawLine(xconn::Dpy(), xconn::Root(), dc->pens->line.get(), from.x, from.y, x, y);
-            framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1,
-                              std::abs(y - from.y) + 1);
-        }
+        if (dc->rop2 != R2_NOT) return TRUE;
+        displayfigure::Add(LineCover(from, {x, y}), false);
+        // The overlay cannot leave marks, so only what is inverted on the root needs repair.
+        if (!displayfigure::OnRoot()) return TRUE;
+        XDrawLine(xconn::Dpy(), xconn::Root(), dc->pens->line.get(), from.x, from.y, x, y);
+        framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1, std::abs(y - from.y) + 1);
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {

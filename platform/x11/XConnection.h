@@ -3,9 +3,12 @@
 //  - Gdi.h: drawing surfaces (the screen, windows' client areas, memory), bitmaps as pooled
 //    shared-memory pixel buffers, BitBlt, StretchBlt, the inverted focus rectangle and lines on
 //    the screen, the pointer position and the screen metrics (Surfaces.cpp, PixelBuffer.cpp);
-//    screens of other pixel formats through converted images (NativeImage.cpp)
-//  - seam/Display.h: the connection, window names and keyboard moves and sizes for the Qt
-//    backend (Display.cpp)
+//    screens of other pixel formats through converted images (NativeImage.cpp); under a
+//    compositing manager the inverted figure shown by overlay windows instead of on the root
+//    (DisplayFigure.cpp, ScreenFigure.cpp, OverlayWindows.cpp, OverlayMemory.cpp,
+//    Compositor.cpp)
+//  - seam/Display.h: the connection, window names, keyboard moves and sizes, and settling
+//    what drawing left waiting after each message, for the Qt backend (Display.cpp)
 //  - seam/FrameRepair.h: the screen made whole after a drag (FrameRepair.cpp)
 //  - seam/WindowEvents.h: what other clients do to the program's windows (WindowEvents.cpp)
 //  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
