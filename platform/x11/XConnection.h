@@ -10,6 +10,8 @@
 //  - seam/Display.h: the connection, window names, keyboard moves and sizes, and settling
 //    what drawing left waiting after each message, for the Qt backend (Display.cpp)
 //  - seam/FrameRepair.h: the screen made whole after a drag (FrameRepair.cpp)
+//  - seam/Monitors.h, seam/FrameExtents.h: the monitors and work area, and the window manager's
+//    frame around a window, for placing windows (Monitors.cpp, FrameExtents.cpp)
 //  - seam/WindowEvents.h: what other clients do to the program's windows (WindowEvents.cpp)
 //  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
 // Asks of the Qt backend, through seam/NativeWindow.h only: which native window a window's
