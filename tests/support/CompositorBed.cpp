@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -54,7 +56,7 @@ void CompositorBed::publishRootPattern(XSession& x) {
                                  static_cast<unsigned>(h), 32, 0);
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * h));
     for (int y = 0; y < h; ++y)
-        for (int px = 0; px < w; ++px) XPutPixel(image, px, y, XSession::patternPixel(px, y));
+        for (int px = 0; px < w; ++px) XPutPixel(image, px, y, x.nativePixel(XSession::patternPixel(px, y)));
     if (pixmap_) XFreePixmap(display_, pixmap_);
     pixmap_ = XCreatePixmap(display_, root, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(depth));
     GC gc = XCreateGC(display_, pixmap_, 0, nullptr);
@@ -109,6 +111,22 @@ int CompositorBed::overlayWindows() {
     }
     if (children) XFree(children);
     return found;
+}
+
+std::uint32_t CompositorBed::planes() const {
+    int depth = DefaultDepth(display_, DefaultScreen(display_));
+    return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
+}
+
+std::uint32_t CompositorBed::eightBitPlanes() const {
+    const Visual* v = DefaultVisual(display_, DefaultScreen(display_));
+    std::uint32_t planes = 0;
+    for (unsigned long mask : {v->red_mask, v->green_mask, v->blue_mask}) {
+        auto m = static_cast<std::uint32_t>(mask);
+        int extra = std::max(0, std::popcount(m) - 8);
+        planes |= m & ~((1u << (std::countr_zero(m) + extra)) - 1u);
+    }
+    return planes;
 }
 
 }  // namespace testx

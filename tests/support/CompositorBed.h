@@ -3,6 +3,7 @@
 // desktop from the background pixmap the desktop publishes rather than from the root's pixels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     bool start(XSession& x);
     // Viewable override-redirect windows of the program's frame overlay.
     int overlayWindows();
+    // Every plane of a screen pixel: what the root inversion flips.
+    std::uint32_t planes() const;
+    // The top 8 bits of each channel: what a window of 8-bit channels can show on any screen.
+    std::uint32_t eightBitPlanes() const;
 
 private:
     _XDisplay* display_ = nullptr;
