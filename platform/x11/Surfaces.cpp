@@ -17,6 +17,7 @@
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/seam/Monitors.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
 
@@ -359,6 +360,11 @@ int GetSystemMetrics(int index) {
         case SM_CYICON: return 32;
         default: return 0;
     }
+}
+
+CRect GetPrimaryDisplayRect() {
+    monitors::Area a = monitors::Primary();
+    return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
 BOOL GetCursorPos(CPoint* point) {
