@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -27,6 +29,13 @@ std::string OnPath(const std::string& name) {
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
     return name;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream words(text);
+    std::vector<std::string> list;
+    for (std::string word; words >> word;) list.push_back(word);
+    return list;
 }
 
 }  // namespace
@@ -70,7 +79,20 @@ void CompositorBed::publishRootPattern(XSession& x) {
     XSync(display_, False);
 }
 
+bool CompositorBed::flip(bool on) {
+    std::vector<std::string> args = Words(Env("ORBISK_TEST_COMPOSITOR_SWITCH"));
+    if (args.empty()) return false;
+    std::string program = OnPath(args.front());
+    args.erase(args.begin());
+    args.push_back(on ? "true" : "false");
+    OrbiskProcess command(program, args);
+    std::optional<int> status = command.waitExit(std::chrono::seconds(10));
+    if (!status) throw std::runtime_error("CompositorBed: the compositor's switch does not return");
+    return true;
+}
+
 bool CompositorBed::stop(XSession& x) {
+    if (flip(false)) return x.waitUntil([&] { return !running(); });
     if (own_) {
         own_->kill();
         own_.reset();
@@ -83,9 +105,8 @@ bool CompositorBed::stop(XSession& x) {
 }
 
 bool CompositorBed::start(XSession& x) {
-    std::istringstream words(Env("ORBISK_TEST_COMPOSITOR_COMMAND"));
-    std::vector<std::string> args;
-    for (std::string word; words >> word;) args.push_back(word);
+    if (flip(true)) return x.waitUntil([&] { return running(); });
+    std::vector<std::string> args = Words(Env("ORBISK_TEST_COMPOSITOR_COMMAND"));
     if (args.empty()) return false;
     std::string program = OnPath(args.front());
     args.erase(args.begin());

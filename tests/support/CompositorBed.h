@@ -1,5 +1,5 @@
 // The compositing manager of a display started with `scripts/with-xvfb --compositor NAME`:
-// tests stop it and start it again, and show it the root pattern, since compositors paint the
+// tests stop it and start it again (a window manager's own is switched off and on instead), and show it the root pattern, since compositors paint the
 // desktop from the background pixmap the desktop publishes rather than from the root's pixels.
 #pragma once
 
@@ -40,6 +40,9 @@ public:
     std::uint32_t eightBitPlanes() const;
 
 private:
+    // Runs the bed's switch command with "true" or "false"; false when there is none.
+    bool flip(bool on);
+
     _XDisplay* display_ = nullptr;
     unsigned long pixmap_ = 0;
     bool bedsOwnStopped_ = false;
