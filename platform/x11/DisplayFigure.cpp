@@ -9,6 +9,7 @@
 #include "platform/x11/OverlayWindows.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XWayland.h"
 
 namespace displayfigure {
 namespace {
@@ -80,17 +81,20 @@ void ShowOverlay(State& s) {
 
 }  // namespace
 
+bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now) {
+    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
+    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
+    // the overlay's pixels were never on the root, and inverting them there would leave marks.
+    if ((now.compositor || now.xwayland) && now.overlay) return false;
+    return figureEmpty ? true : onRoot;
+}
+
 void Begin() {
     State& s = S();
     s.spared = {};
     s.changed = false;
-    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
-    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
-    // the overlay's pixels were never on the root, and inverting them there would leave marks.
-    if (compositor::Running() && OverlayWindows::Available())
-        s.onRoot = false;
-    else if (s.figure.empty())
-        s.onRoot = true;
+    Surroundings now{compositor::Running(), xwayland::Running(), OverlayWindows::Available()};
+    s.onRoot = NextOnRoot(s.onRoot, s.figure.empty(), now);
 }
 
 bool OnRoot() { return S().onRoot; }
