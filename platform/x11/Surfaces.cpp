@@ -191,7 +191,7 @@ int ReleaseDC(WindowImpl*, HDC dc) {
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    auto dc = std::make_unique<DeviceContext>(DcKind::Display);
+    auto dc = std::make_unique<DeviceContext>(DcKind::WholeDisplay);
     MakeDisplayGcs(dc.get());
     displayfigure::Begin();
     return Handed(std::move(dc));
@@ -209,7 +209,7 @@ BOOL DeleteDC(HDC dc) {
     std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
     dc->pens.reset();
-    if (dc->kind == DcKind::Display) {
+    if (dc->kind == DcKind::WholeDisplay) {
         displayfigure::End();
         XFlush(xconn::Dpy());
     }
@@ -273,7 +273,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 }
 
 BOOL DrawFocusRect(HDC dc, const CRect* r) {
-    if (!dc || !r || dc->kind != DcKind::Display || r->IsRectEmpty()) return FALSE;
+    if (!dc || !r || dc->kind != DcKind::WholeDisplay || r->IsRectEmpty()) return FALSE;
     // Four strips that never overlap, so no corner pixel is inverted twice.
     int w = r->Width(), h = r->Height();
     XRectangle strips[4];
@@ -295,7 +295,7 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display || !dc->pens) return 0;
+    if (!dc || dc->kind != DcKind::WholeDisplay || !dc->pens) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -335,7 +335,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!dc) return FALSE;
     CPoint from = dc->position;
     dc->position = {x, y};
-    if (dc->kind == DcKind::Display) {
+    if (dc->kind == DcKind::WholeDisplay) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
         if (dc->rop2 != R2_NOT) return TRUE;
         displayfigure::Add(LineCover(from, {x, y}), false);
