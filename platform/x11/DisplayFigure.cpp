@@ -82,8 +82,8 @@ void ShowOverlay(State& s) {
 }  // namespace
 
 bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now) {
-    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
-    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
+    // Under XWayland the root is never seen. A compositor that starts paints the whole screen
+    // anew, so a figure inverted on the root is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
     // the overlay's pixels were never on the root, and inverting them there would leave marks.
     if ((now.compositor || now.xwayland) && now.overlay) return false;
     return figureEmpty ? true : onRoot;

@@ -30,13 +30,13 @@ const WindowAtoms& Atoms() {
     return atoms;
 }
 
-// The window's contents as its background, so the server repaints it on every exposure and
-// nobody needs to answer Expose events on the layer's connection.
 // An opaque pixel of a window with alpha, or the screen's own pixel.
 unsigned long WindowPixel(std::uint32_t rgb, bool argb) {
     return argb ? 0xFF000000u | (rgb & 0xFFFFFFu) : xconn::ScreenFormat().ToNative(rgb);
 }
 
+// The window's contents as its background, so the server repaints it on every exposure and
+// nobody needs to answer Expose events on the layer's connection.
 xown::PixmapOwner MakeContents(const OverlayPatch& patch, Visual* visual, int depth, bool argb) {
     Display* dpy = xconn::Dpy();
     auto w = static_cast<unsigned>(patch.bounds.width), h = static_cast<unsigned>(patch.bounds.height);
