@@ -119,7 +119,8 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     if (x0 >= x1 || y0 >= y1) return;
     std::uint32_t* corner = dst->pixels + static_cast<std::ptrdiff_t>(dy + (y0 - sy)) * dst->width + dx + (x0 - sx);
     if (!xconn::IsDirect32()) {
-        nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width);
+        if (nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width))
+            displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
         return;
     }
     xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
