@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include "platform/x11/ScreenCopy.h"
 
 namespace pixelpool {
 namespace {
@@ -131,7 +134,7 @@ void PrepareWrite(PixelBuffer* b, int x, int y, int w, int h) {
 }
 
 void Release(PixelBuffer* b) {
-    if (!b) return;
+    if (!b || screencopy::Adopt(b)) return;
     if (b->image) {
         // The pixels are not the image's to free: they belong to the segment or the pool.
         b->image->data = nullptr;
@@ -145,7 +148,17 @@ void Release(PixelBuffer* b) {
     delete b;
 }
 
+void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
+    std::swap(a->pixels, b->pixels);
+    std::swap(a->image, b->image);
+    std::swap(a->segment, b->segment);
+    std::swap(a->capacity, b->capacity);
+    std::swap(a->stale, b->stale);
+    std::swap(a->content, b->content);
+}
+
 void Drain() {
+    screencopy::Reset();
     for (Segment s : g_free) FreeSegment(s);
     g_free.clear();
 }

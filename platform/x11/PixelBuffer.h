@@ -17,6 +17,8 @@ struct PixelBuffer {
     std::size_t capacity = 0;             // bytes behind pixels
     // Not yet written: the first drawing that covers every pixel saves clearing them.
     bool stale = false;
+    // What the pixels show, when the layer knows it: equal non-zero values mean equal pictures.
+    std::uint64_t content = 0;
 };
 
 namespace pixelpool {
@@ -28,6 +30,8 @@ void Settle(PixelBuffer* buffer);
 // Before writing the area (x, y, w, h): a write that covers the whole buffer needs no clearing.
 void PrepareWrite(PixelBuffer* buffer, int x, int y, int w, int h);
 void Release(PixelBuffer* buffer);
+// Exchanges the pixel memory of two buffers of the same size.
+void SwapMemory(PixelBuffer* a, PixelBuffer* b);
 // Frees the pooled segments; for the end of the program.
 void Drain();
 

@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenCopy.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
@@ -35,8 +36,19 @@ PixelSurface SurfaceOf(const DeviceContext* dc) {
 PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    screencopy::Touched(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
+    b->content = 0;
     return {b->pixels, b->width, b->height};
+}
+
+// The pixels of a memory surface, defined, about to be changed anywhere.
+PixelSurface SurfaceToChange(const DeviceContext* dc) {
+    PixelBuffer* b = BufferOf(dc);
+    if (!b) return {nullptr, 0, 0};
+    screencopy::Touched(b);
+    b->content = 0;
+    return SurfaceOf(dc);
 }
 
 Pixmap CheckerStipple() {
@@ -77,7 +89,6 @@ bool FullyOnScreen(int x, int y, int w, int h) {
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
-    trace::Event("grab", {sx, sy, w, h});
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
         if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
@@ -198,8 +209,15 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
     if (src->kind == DcKind::Desktop && dst->kind == DcKind::Memory) {
         PixelBuffer* b = BufferOf(dst);
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
+        trace::Event("grab", {sx, sy, w, h});
         pixelpool::PrepareWrite(b, x, y, w, h);
-        ReadScreen(b, x, y, w, h, sx, sy);
+        if (x == 0 && y == 0 && w == b->width && h == b->height) {
+            screencopy::Copy(b, sx, sy, ReadScreen);
+        } else {
+            screencopy::Touched(b);
+            b->content = 0;
+            ReadScreen(b, x, y, w, h, sx, sy);
+        }
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
@@ -210,7 +228,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Memory) {
-        CopyPixels(SurfaceOf(dst), x, y, SurfaceOf(src), PixelRect{sx, sy, w, h});
+        CopyPixels(SurfaceToChange(dst), x, y, SurfaceOf(src), PixelRect{sx, sy, w, h});
         return TRUE;
     }
     return FALSE;
@@ -289,7 +307,7 @@ BOOL LineTo(HDC dc, int x, int y) {
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
-        DrawPixelLine(SurfaceOf(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
+        DrawPixelLine(SurfaceToChange(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
         return TRUE;
     }
     return FALSE;
