@@ -115,7 +115,7 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     Display* dpy = xconn::Dpy();
     if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
         if (g_last.buffer == dst) Forget();
-        read(dst, 0, 0, area.width, area.height, sx, sy);
+        ReadPiece(dst, area, area, read);
         dst->content = g_nextContent++;
         return;
     }
@@ -128,7 +128,7 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     } else {
         if (g_last.buffer != dst) Forget();
         damage::Take(area);
-        read(dst, 0, 0, area.width, area.height, sx, sy);
+        ReadPiece(dst, area, area, read);
         dst->content = g_nextContent++;
     }
     XUngrabServer(dpy);

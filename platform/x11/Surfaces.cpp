@@ -86,12 +86,24 @@ bool FullyOnScreen(int x, int y, int w, int h) {
     return x >= 0 && y >= 0 && x + w <= xconn::ScreenWidth() && y + h <= xconn::ScreenHeight();
 }
 
+// The server inverts a 32-bit pixel's padding byte with its colour, so a read of the frame
+// comes back with bits no colour has; a bitmap holds colour only.
+void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
+    for (int row = dy; row < dy + h; ++row) {
+        std::uint32_t* p = dst->pixels + static_cast<std::size_t>(row) * dst->width + dx;
+        for (int i = 0; i < w; ++i) p[i] &= 0x00FFFFFFu;
+    }
+}
+
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
         h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) return;
+        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) {
+            KeepColourBits(dst, 0, 0, w, h);
+            return;
+        }
     }
     PixelSurface out{dst->pixels, dst->width, dst->height};
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
@@ -109,6 +121,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
             CopyPixels(out, dx + (x0 - sx), dy + (y0 - sy) + row, PixelSurface{line, x1 - x0, 1},
                        PixelRect{0, 0, x1 - x0, 1});
         }
+        KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
     }
     XDestroyImage(img);
 }
