@@ -197,4 +197,54 @@ TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     }
 }
 
+
+TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
+    const Area area{200, 150, 300, 220};
+    const CRect frame{230, 170, 470, 350};
+    const CRect none{};
+    struct Case {
+        const char* why;
+        CRect second;       // drawn after `frame` with a crosshair
+        bool crosshair;     // the second drawing's
+        CRect spared;       // the second drawing's
+        bool lookBetween;   // a copy is taken between the two drawings
+        bool costsNothing;  // the two never reach the server
+    };
+    const Case cases[] = {
+        {"drawn and erased within one handler, as a tick does", frame, true, none, false, true},
+        {"another frame: both stay", {240, 180, 460, 340}, true, none, false, false},
+        {"the same frame without the crosshair", frame, false, none, false, false},
+        {"the same frame sparing a window", frame, true, {300, 100, 400, 260}, false, false},
+        {"a copy in between saw the frame", frame, true, none, true, false},
+    };
+    const bool damage = DamageOnServer();
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> before = Truth(area);
+        DeleteObject(Copy(area));
+        Reads();
+        DrawFrameOverlay(frame, true, none);
+        if (c.lookBetween) {
+            HBITMAP seen = Copy(area);
+            EXPECT_EQ(Pixels(seen), Truth(area)) << c.why;
+            DeleteObject(seen);
+        }
+        DrawFrameOverlay(c.second, c.crosshair, c.spared);
+        GdiFlush();
+        HBITMAP copy = Copy(area);
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        if (damage) {
+            EXPECT_EQ(ReadPixels() == 0, c.costsNothing) << c.why;
+        }
+        DeleteObject(copy);
+        // Two different drawings stay on the screen: each goes again, for the next case.
+        if (c.second != frame || !c.crosshair || c.spared != none) {
+            DrawFrameOverlay(c.second, c.crosshair, c.spared);
+            GdiFlush();
+            DrawFrameOverlay(frame, true, none);
+            GdiFlush();
+        }
+        EXPECT_EQ(Truth(area), before) << c.why << ": the screen is back as it was";
+    }
+}
+
 }  // namespace

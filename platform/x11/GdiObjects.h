@@ -6,6 +6,7 @@
 
 #include "platform/Text.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenBatch.h"
 
 // A bitmap (buffer) or a font (font). A font is only its description, made into a Qt font when
 // text is drawn, so no Qt object outlives the application. Stock objects belong to the layer
@@ -27,8 +28,7 @@ struct DeviceContext {
     GdiObject* selected = nullptr;
     int rop2 = R2_COPYPEN;
     CPoint position{};
-    GC gc = nullptr;
-    GC lineGc = nullptr;
+    ScreenBatch screen{};  // a display surface's GCs and drawing, held until it is deleted
     GdiObject* font = nullptr;  // none: the surface's default, the system font
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);

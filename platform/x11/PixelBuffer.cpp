@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
 
 namespace pixelpool {
@@ -158,6 +159,7 @@ void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
 }
 
 void Drain() {
+    screenbatch::Flush();
     screencopy::Reset();
     for (Segment s : g_free) FreeSegment(s);
     g_free.clear();

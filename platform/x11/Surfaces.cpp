@@ -72,14 +72,14 @@ void MakeDisplayGcs(DeviceContext* dc) {
     v.plane_mask = AllPlanes;
     unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
                          GCTileStipYOrigin | GCPlaneMask;
-    dc->gc = XCreateGC(dpy, xconn::Root(), mask, &v);
+    dc->screen.fill = XCreateGC(dpy, xconn::Root(), mask, &v);
     XGCValues l{};
     l.function = GXinvert;
     l.subwindow_mode = IncludeInferiors;
     l.line_width = 0;
     l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
     l.plane_mask = AllPlanes;
-    dc->lineGc = XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l);
+    dc->screen.line = XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l);
 }
 
 bool FullyOnScreen(int x, int y, int w, int h) {
@@ -131,6 +131,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     Window win = windowimpl::ClientXWindow(dst->window);
     if (!win) return;
     Display* dpy = xconn::Dpy();
+    screenbatch::Flush();
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     if (src->segment && xconn::HasShm())
         XShmPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
@@ -186,9 +187,9 @@ HDC CreateCompatibleDC(HDC) {
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
     textdc::Release(dc);
-    if (dc->gc) XFreeGC(xconn::Dpy(), dc->gc);
-    if (dc->lineGc) XFreeGC(xconn::Dpy(), dc->lineGc);
-    if (dc->kind == DcKind::Display) XFlush(xconn::Dpy());
+    // The drawing goes to the server once something could see it, or not at all when the next
+    // surface draws the same again.
+    screenbatch::Close(std::move(dc->screen));
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     delete dc;
     return TRUE;
@@ -223,6 +224,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         PixelBuffer* b = BufferOf(dst);
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
         trace::Event("grab", {sx, sy, w, h});
+        screenbatch::Flush();
         pixelpool::PrepareWrite(b, x, y, w, h);
         if (x == 0 && y == 0 && w == b->width && h == b->height) {
             screencopy::Copy(b, sx, sy, ReadScreen);
@@ -270,12 +272,12 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
-    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->gc, strips, n);
+    for (int i = 0; i < n; ++i) dc->screen.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
     return TRUE;
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display || !dc->gc) return 0;
+    if (!dc || dc->kind != DcKind::Display || !dc->screen.fill) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -291,8 +293,10 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
-    XSetClipRectangles(xconn::Dpy(), dc->gc, 0, 0, bands, n, YXBanded);
-    XSetClipRectangles(xconn::Dpy(), dc->lineGc, 0, 0, bands, n, YXBanded);
+    XSetClipRectangles(xconn::Dpy(), dc->screen.fill, 0, 0, bands, n, YXBanded);
+    XSetClipRectangles(xconn::Dpy(), dc->screen.line, 0, 0, bands, n, YXBanded);
+    dc->screen.clipped = true;
+    dc->screen.clip.assign(bands, bands + n);
     return n ? 3 : 1;  // a complex region, or none left
 }
 
@@ -316,7 +320,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) XDrawLine(xconn::Dpy(), xconn::Root(), dc->lineGc, from.x, from.y, x, y);
+        if (dc->rop2 == R2_NOT) dc->screen.ops.push_back({true, from.x, from.y, x, y});
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
@@ -324,6 +328,11 @@ BOOL LineTo(HDC dc, int x, int y) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL GdiFlush() {
+    screenbatch::Flush();
+    return TRUE;
 }
 
 int GetSystemMetrics(int index) {
