@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,15 @@ struct WindowImpl {
     int reportedWidth = -1;
     int reportedHeight = -1;
     bool reportedIconic = false;
+
+    // The picture the layer last put into the client area and where, so that the same is not
+    // put again; cleared whenever the server may have lost the client area's pixels.
+    struct Shown {
+        unsigned long window = 0;
+        std::uint64_t content = 0;
+        int x = 0, y = 0, width = 0, height = 0, sx = 0, sy = 0;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    } shown;
 
     QEventLoop* loop = nullptr;
     bool ended = false;

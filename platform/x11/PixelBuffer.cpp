@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
 
@@ -135,6 +136,7 @@ void PrepareWrite(PixelBuffer* b, int x, int y, int w, int h) {
 }
 
 void Release(PixelBuffer* b) {
+    deferred::Forget(b);
     if (!b || screencopy::Adopt(b)) return;
     if (b->image) {
         // The pixels are not the image's to free: they belong to the segment or the pool.

@@ -5,6 +5,7 @@
 
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
+#include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
@@ -20,7 +21,6 @@ struct LastCopy {
 };
 
 LastCopy g_last;
-std::uint64_t g_nextContent = 1;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -105,7 +105,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     for (const PixelRect& r : changed)
         if (PixelRect inside = Intersect(r, shared); !Empty(inside)) pieces.push_back(inside);
     for (const PixelRect& piece : Merged(pieces)) ReadPiece(dst, area, piece, read);
-    if (!pieces.empty()) dst->content = g_nextContent++;
+    if (!pieces.empty()) dst->content = contentid::Fresh();
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
         if (g_last.buffer == dst) Forget();
         ReadPiece(dst, area, area, read);
-        dst->content = g_nextContent++;
+        dst->content = contentid::Fresh();
         return;
     }
     // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
@@ -129,7 +129,7 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
         if (g_last.buffer != dst) Forget();
         damage::Take(area);
         ReadPiece(dst, area, area, read);
-        dst->content = g_nextContent++;
+        dst->content = contentid::Fresh();
     }
     XUngrabServer(dpy);
     XFlush(dpy);

@@ -9,6 +9,7 @@
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
+#include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenCopy.h"
@@ -28,6 +29,7 @@ PixelBuffer* BufferOf(const DeviceContext* dc) {
 PixelSurface SurfaceOf(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
     pixelpool::Settle(b);
     return {b->pixels, b->width, b->height};
 }
@@ -36,6 +38,7 @@ PixelSurface SurfaceOf(const DeviceContext* dc) {
 PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
     screencopy::Touched(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
     b->content = 0;
@@ -46,6 +49,7 @@ PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) 
 PixelSurface SurfaceToChange(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
     screencopy::Touched(b);
     b->content = 0;
     return SurfaceOf(dc);
@@ -126,10 +130,18 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     XDestroyImage(img);
 }
 
-void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
-    if (!windowimpl::ClientDrawable(dst->window) || !src->image) return;
+void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
+    if (!windowimpl::ClientDrawable(dst->window)) return;
     Window win = windowimpl::ClientXWindow(dst->window);
     if (!win) return;
+    WindowImpl::Shown put{win, deferred::Name(src), x, y, w, h, sx, sy};
+    if (put.content && put == dst->window->shown) {
+        trace::Event("kept", {w, h});  // the window shows it already
+        return;
+    }
+    deferred::Realise(src);
+    pixelpool::Settle(src);
+    if (!src->image) return;
     Display* dpy = xconn::Dpy();
     screenbatch::Flush();
     GC gc = XCreateGC(dpy, win, 0, nullptr);
@@ -140,6 +152,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     XFreeGC(dpy, gc);
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
+    dst->window->shown = put;
     trace::Event("put", {w, h});
 }
 
@@ -225,6 +238,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
         trace::Event("grab", {sx, sy, w, h});
         screenbatch::Flush();
+        deferred::Realise(b);
         pixelpool::PrepareWrite(b, x, y, w, h);
         if (x == 0 && y == 0 && w == b->width && h == b->height) {
             screencopy::Copy(b, sx, sy, ReadScreen);
@@ -238,7 +252,6 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
         PixelBuffer* b = BufferOf(src);
         if (!b || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
-        pixelpool::Settle(b);
         PutToWindow(dst, x, y, w, h, b, sx, sy);
         return TRUE;
     }
@@ -251,6 +264,12 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD) {
     if (!dst || !src || dst->kind != DcKind::Memory || src->kind != DcKind::Memory) return FALSE;
+    PixelBuffer* to = BufferOf(dst);
+    PixelBuffer* from = BufferOf(src);
+    if (to && from && x == 0 && y == 0 && w == to->width && h == to->height) {
+        screencopy::Touched(to);
+        if (deferred::Stretch(to, from, PixelRect{sx, sy, sw, sh})) return TRUE;
+    }
     PixelSurface out = SurfaceToDraw(dst, x, y, w, h);
     if (!out.pixels) return FALSE;
     StretchPixels(out, PixelRect{x, y, w, h}, SurfaceOf(src), PixelRect{sx, sy, sw, sh});
@@ -324,6 +343,8 @@ BOOL LineTo(HDC dc, int x, int y) {
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
+        if (PixelBuffer* b = BufferOf(dc); b && deferred::Line(b, from.x, from.y, x, y, dc->rop2 == R2_NOT, 0))
+            return TRUE;
         DrawPixelLine(SurfaceToChange(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
         return TRUE;
     }
@@ -359,6 +380,7 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     PixelBuffer* b = bitmap ? bitmap->buffer : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
+    deferred::Realise(b);
     pixelpool::Settle(b);
     return b ? b->pixels : nullptr;
 }

@@ -63,6 +63,12 @@ unsigned long Scribbler::newWindow(const Area& r, std::uint32_t rgb) {
                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
 }
 
+void Scribbler::cover(const Area& r, std::uint32_t rgb) {
+    windows_.push_back({newWindow(r, rgb), true});
+    XMapRaised(display_, windows_.back().id);
+    XSync(display_, False);
+}
+
 void Scribbler::act(const Area& near) {
     std::uint32_t colour = std::uniform_int_distribution<std::uint32_t>(0, 0xFFFFFF)(rng_);
     int deed = std::uniform_int_distribution<int>(0, 9)(rng_);

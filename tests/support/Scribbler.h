@@ -24,6 +24,8 @@ public:
     // One random deed inside `near` (and a little around it), done when this returns.
     void act(const Area& near);
     void fillRect(const Area& r, std::uint32_t rgb);
+    // A plain window mapped over r, above everything, until clear().
+    void cover(const Area& r, std::uint32_t rgb);
     // Unmaps and destroys every window it made.
     void clear();
 
