@@ -70,13 +70,20 @@ std::string BenchSummary::Line(const std::string& name, const Samples& s) const 
     auto total = [](const Sample& x) { return x.total(); };
     std::string label = c.kind + " " + c.size + (c.factor ? " x" + std::to_string(c.factor) : "");
     char text[256];
-    if (c.kind == "Still") {
-        // CPU seconds a second of the program following a still pointer, and against moving.
-        std::snprintf(text, sizeof text, "  %-24s %8.3f %8.3f %8.3f %8.3f  %-20s %s  (%.4f CPU-s/s)\n", label.c_str(),
-                      median([](const Sample& x) { return x.wall; }), median([](const Sample& x) { return x.client; }),
-                      median([](const Sample& x) { return x.server; }), median(total), "-",
-                      ("vs moving " + ratio(Find("Follow", c.size, c.factor), total)).c_str(),
-                      median([](const Sample& x) { return x.total() / x.wall; }));
+    if (c.kind == "Still" || c.kind == "Resting") {
+        // CPU seconds a second, client and server, and a tick of it against a moving tick.
+        auto perTick = [](const Sample& x) { return x.total() * 20 / x.wall; };
+        std::string vsMoving = "-";
+        if (const Samples* moving = Find("Follow", c.size, c.factor); moving && !moving->empty()) {
+            std::vector<double> r;
+            for (std::size_t i = 0; i < s.size() && i < moving->size(); ++i) r.push_back(perTick(s[i]) / (*moving)[i].total());
+            auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+            vsMoving = Format("%.3f (%.3f-%.3f)", Median(r), *lo, *hi);
+        }
+        std::snprintf(text, sizeof text, "  %-24s %.4f CPU-s/s (client %.4f, server %.4f); a tick against a moving one %s\n",
+                      label.c_str(), median([](const Sample& x) { return x.total() / x.wall; }),
+                      median([](const Sample& x) { return x.client / x.wall; }),
+                      median([](const Sample& x) { return x.server / x.wall; }), vsMoving.c_str());
         return text;
     }
     const Samples* shownFloor = c.factor > 1 ? Find("ShownFloor", c.size, c.factor) : nullptr;

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct BenchCase {
-    std::string kind;  // "Floor", "ShownFloor", "Still" or a frame's kind
+    std::string kind;  // "Floor", "ShownFloor", "Still", "Resting" or a frame's kind
     std::string size;
     int factor = 0;
 };

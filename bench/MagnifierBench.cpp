@@ -265,8 +265,8 @@ bool AutoUpdate(bool on) {
 }
 
 // One 20 ms tick of the running program, through its event loop and timer, with auto update
-// on: the pointer moves before each tick (moving) or stays where it is (still).
-void Follow(benchmark::State& state, int w, int h, int factor, bool moving) {
+// on and the pointer moved before each tick.
+void Follow(benchmark::State& state, int w, int h, int factor) {
     if (!Prepare(state, w, h, factor)) return;
     if (!AutoUpdate(true)) {
         state.SkipWithError("auto update could not be switched on");
@@ -278,12 +278,33 @@ void Follow(benchmark::State& state, int w, int h, int factor, bool moving) {
     {
         ServerMeter meter(state);
         for (auto _ : state) {
-            if (moving) WarpPointer(Wiggle(focus, ++step));
+            WarpPointer(Wiggle(focus, ++step));
             late |= !NextTick();
         }
     }
     AutoUpdate(false);
     if (late) state.SkipWithError("the timer stopped ticking");
+}
+
+// A fifth of a second of the running program with the pointer and the screen still, auto
+// update on (still) or off (resting, the floor of a program that waits for its timer). The
+// event loop runs undisturbed: the cost per second is the cost of the ticks.
+void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate) {
+    if (!Prepare(state, w, h, factor)) return;
+    if (!AutoUpdate(autoUpdate)) {
+        state.SkipWithError("auto update could not be set");
+        return;
+    }
+    NextTick();
+    {
+        ServerMeter meter(state);
+        for (auto _ : state) {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    AutoUpdate(false);
 }
 
 std::map<std::string, BenchCase> g_cases;  // by benchmark name
@@ -318,10 +339,11 @@ void RegisterAll() {
             Add("ShownFloor", w, h, m, Floor, w, h, m);
             Add("DragStep", w, h, m, DragStep, w, h, m);
             Add("FollowTick", w, h, m, FollowTick, w, h, m);
-            Add("Follow", w, h, m, Follow, w, h, m, true);
+            Add("Follow", w, h, m, Follow, w, h, m);
         }
         Add("Refresh", w, h, 4, Refresh, w, h, 4);
-        Add("Still", w, h, 4, Follow, w, h, 4, false);
+        Add("Still", w, h, 4, Idle, w, h, 4, true);
+        Add("Resting", w, h, 4, Idle, w, h, 4, false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 struct PixelRect {
     int x, y, width, height;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 struct PixelSurface {

@@ -32,8 +32,14 @@ public:
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
+    bool Changed() {
+        changed_ = DrainEvents() || changed_;
+        return changed_;
+    }
+
     std::vector<PixelRect> Take(const PixelRect& area) {
-        if (!DrainEvents()) return {};
+        if (!Changed()) return {};
+        changed_ = false;
         Display* dpy = xconn::Dpy();
         XDamageSubtract(dpy, damage_, None, taken_);
         XRectangle a{static_cast<short>(area.x), static_cast<short>(area.y), static_cast<unsigned short>(area.width),
@@ -59,6 +65,7 @@ private:
     }
 
     int eventBase_;
+    bool changed_ = false;  // an event drained but its damage not yet taken
     Damage damage_ = 0;
     XserverRegion taken_ = 0;
     XserverRegion clip_ = 0;
@@ -90,6 +97,8 @@ bool Start() {
 }
 
 bool Active() { return g_tracker != nullptr; }
+
+bool Changed() { return !g_tracker || g_tracker->Changed(); }
 
 std::vector<PixelRect> Take(const PixelRect& area) {
     if (!g_tracker) return {area};

@@ -12,6 +12,10 @@ namespace damage {
 bool Start();
 bool Active();
 
+// Whether anything was drawn since the last Take, as far as the events read so far tell: after
+// a round trip, everything drawn before it. True when not following.
+bool Changed();
+
 // The screen's changes since the last call, limited to `area`, and forgets them all. The server
 // must have handled every earlier request (a grab and an XSync before), or some are missed.
 std::vector<PixelRect> Take(const PixelRect& area);

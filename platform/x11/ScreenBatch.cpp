@@ -1,7 +1,9 @@
 #include "platform/x11/ScreenBatch.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace screenbatch {
 namespace {
@@ -14,36 +16,67 @@ bool SameClip(const std::vector<XRectangle>& a, const std::vector<XRectangle>& b
     });
 }
 
-void FreeGcs(ScreenBatch& b) {
-    if (b.fill) XFreeGC(xconn::Dpy(), b.fill);
-    if (b.line) XFreeGC(xconn::Dpy(), b.line);
-    b.fill = b.line = nullptr;
+struct GcDeleter {
+    void operator()(GC gc) const { XFreeGC(xconn::Dpy(), gc); }
+};
+using GcOwner = std::unique_ptr<std::remove_pointer_t<GC>, GcDeleter>;
+
+Pixmap CheckerStipple() {
+    static Pixmap stipple = [] {
+        static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
+        return XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2);
+    }();
+    return stipple;
+}
+
+// Both invert what they cover, over every window: a second drawing restores the pixels.
+GcOwner FillGc() {
+    XGCValues v{};
+    v.function = GXinvert;
+    v.subwindow_mode = IncludeInferiors;
+    v.fill_style = FillStippled;
+    v.stipple = CheckerStipple();
+    v.ts_x_origin = 0;
+    v.ts_y_origin = 0;
+    v.plane_mask = AllPlanes;
+    unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
+                         GCTileStipYOrigin | GCPlaneMask;
+    return GcOwner(XCreateGC(xconn::Dpy(), xconn::Root(), mask, &v));
+}
+
+GcOwner LineGc() {
+    XGCValues l{};
+    l.function = GXinvert;
+    l.subwindow_mode = IncludeInferiors;
+    l.line_width = 0;
+    l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
+    l.plane_mask = AllPlanes;
+    return GcOwner(XCreateGC(xconn::Dpy(), xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l));
 }
 
 void Send(ScreenBatch& b) {
     Display* dpy = xconn::Dpy();
+    GcOwner fill = FillGc(), line = LineGc();
+    if (b.clipped) {
+        XSetClipRectangles(dpy, fill.get(), 0, 0, b.clip.data(), static_cast<int>(b.clip.size()), YXBanded);
+        XSetClipRectangles(dpy, line.get(), 0, 0, b.clip.data(), static_cast<int>(b.clip.size()), YXBanded);
+    }
     for (const InvertOp& op : b.ops) {
         if (op.line) {
-            XDrawLine(dpy, xconn::Root(), b.line, op.a, op.b, op.c, op.d);
+            XDrawLine(dpy, xconn::Root(), line.get(), op.a, op.b, op.c, op.d);
         } else {
-            XFillRectangle(dpy, xconn::Root(), b.fill, op.a, op.b, static_cast<unsigned>(op.c),
+            XFillRectangle(dpy, xconn::Root(), fill.get(), op.a, op.b, static_cast<unsigned>(op.c),
                            static_cast<unsigned>(op.d));
         }
     }
-    FreeGcs(b);
     XFlush(dpy);
 }
 
 }  // namespace
 
 void Close(ScreenBatch batch) {
-    if (batch.ops.empty()) {
-        FreeGcs(batch);
-        return;
-    }
+    if (batch.ops.empty()) return;
     if (g_held && g_held->ops == batch.ops && g_held->clipped == batch.clipped && SameClip(g_held->clip, batch.clip)) {
-        FreeGcs(*g_held);
-        FreeGcs(batch);
         g_held.reset();
         return;
     }

@@ -14,10 +14,8 @@ struct InvertOp {
     friend bool operator==(const InvertOp&, const InvertOp&) = default;
 };
 
-// What one display surface drew, with the GCs it drew with, which the batch frees once sent.
+// What one display surface drew; the GCs to draw it with are made only if it is sent.
 struct ScreenBatch {
-    GC fill = nullptr;
-    GC line = nullptr;
     bool clipped = false;
     std::vector<XRectangle> clip;  // when clipped, the bands left open
     std::vector<InvertOp> ops;

@@ -119,6 +119,16 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
         dst->content = contentid::Fresh();
         return;
     }
+    // The same area again: once the server has handled everything sent so far, no damage event
+    // means the last copy is still the screen's picture, and nothing needs holding or reading.
+    if (Reusable(dst, area) && g_last.area == area) {
+        XSync(dpy, False);
+        if (!damage::Changed()) {
+            TakeOver(dst);
+            g_last = {dst, false, area};
+            return;
+        }
+    }
     // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
     // nothing another client draws can fall between the two.
     XGrabServer(dpy);

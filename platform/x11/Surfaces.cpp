@@ -55,37 +55,6 @@ PixelSurface SurfaceToChange(const DeviceContext* dc) {
     return SurfaceOf(dc);
 }
 
-Pixmap CheckerStipple() {
-    static Pixmap stipple = [] {
-        static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
-        return XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2);
-    }();
-    return stipple;
-}
-
-// Both GCs invert what they cover, over every window: a second drawing restores the pixels.
-void MakeDisplayGcs(DeviceContext* dc) {
-    Display* dpy = xconn::Dpy();
-    XGCValues v{};
-    v.function = GXinvert;
-    v.subwindow_mode = IncludeInferiors;
-    v.fill_style = FillStippled;
-    v.stipple = CheckerStipple();
-    v.ts_x_origin = 0;
-    v.ts_y_origin = 0;
-    v.plane_mask = AllPlanes;
-    unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
-                         GCTileStipYOrigin | GCPlaneMask;
-    dc->screen.fill = XCreateGC(dpy, xconn::Root(), mask, &v);
-    XGCValues l{};
-    l.function = GXinvert;
-    l.subwindow_mode = IncludeInferiors;
-    l.line_width = 0;
-    l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
-    l.plane_mask = AllPlanes;
-    dc->screen.line = XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l);
-}
-
 bool FullyOnScreen(int x, int y, int w, int h) {
     return x >= 0 && y >= 0 && x + w <= xconn::ScreenWidth() && y + h <= xconn::ScreenHeight();
 }
@@ -185,9 +154,7 @@ int ReleaseDC(WindowImpl*, HDC dc) {
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Display};
-    MakeDisplayGcs(dc);
-    return dc;
+    return new DeviceContext{DcKind::Display};
 }
 
 HDC CreateCompatibleDC(HDC) {
@@ -296,7 +263,7 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display || !dc->screen.fill) return 0;
+    if (!dc || dc->kind != DcKind::Display) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -312,8 +279,6 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
-    XSetClipRectangles(xconn::Dpy(), dc->screen.fill, 0, 0, bands, n, YXBanded);
-    XSetClipRectangles(xconn::Dpy(), dc->screen.line, 0, 0, bands, n, YXBanded);
     dc->screen.clipped = true;
     dc->screen.clip.assign(bands, bands + n);
     return n ? 3 : 1;  // a complex region, or none left
