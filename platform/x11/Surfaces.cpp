@@ -70,14 +70,28 @@ void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
 
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
-void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
-    if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
-        h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes)) {
-            KeepColourBits(dst, 0, 0, w, h);
-            return;
-        }
+// A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
+// otherwise into a pooled image of the piece's size and copied over; false when it cannot be.
+bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (!xconn::HasShm() || !FullyOnScreen(sx, sy, w, h)) return false;
+    if (dx == 0 && dy == 0 && w == dst->width && h == dst->height) {
+        if (!dst->image || !dst->segment || !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes))
+            return false;
+        KeepColourBits(dst, 0, 0, w, h);
+        return true;
     }
+    PixelBuffer* piece = pixelpool::Acquire(w, h);
+    bool read = piece->image && piece->segment && XShmGetImage(xconn::Dpy(), xconn::Root(), piece->image, sx, sy, AllPlanes);
+    if (read) {
+        CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {piece->pixels, w, h}, {0, 0, w, h});
+        KeepColourBits(dst, dx, dy, w, h);
+    }
+    pixelpool::Release(piece);
+    return read;
+}
+
+void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (ReadShared(dst, dx, dy, w, h, sx, sy)) return;
     PixelSurface out{dst->pixels, dst->width, dst->height};
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
     for (int row = 0; row < h; ++row)
