@@ -440,24 +440,31 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     struct Step {
         const char* why;
         std::function<void()> deed;
+        bool shows;  // something new to show
     };
     const Step steps[] = {
         {"another client draws in the part shown",
          [&] {
              drawn = {capture.x + w / 2 - 6, capture.y + h / 2 - 4, 12, 8};
              others.fillRect(drawn, colour);
-         }},
+         },
+         true},
+        {"the same drawn again: damage, but nothing new", [&] { others.fillRect(drawn, colour); }, false},
         {"a window over the magnifier goes away: the exposed pixels must come back",
          [&] {
              others.cover({c.x + 10, c.y + 10, w / 2, h / 2}, 0xFF0000);
              others.clear();
-         }},
+         },
+         true},
     };
     for (const Step& step : steps) {
         int puts = m.puts();
         step.deed();
-        EXPECT_TRUE(m.waitFor([&] { return m.puts() > puts && showsIt(); })) << step.why;
+        if (step.shows) {
+            EXPECT_TRUE(m.waitFor([&] { return m.puts() > puts && showsIt(); })) << step.why;
+        }
         EXPECT_TRUE(quietFor(10)) << step.why << ": then nothing again";
+        EXPECT_TRUE(showsIt()) << step.why;
     }
     X().paintRootPattern();
 }

@@ -88,6 +88,17 @@ bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
            !Empty(Intersect(g_last.area, area));
 }
 
+// The pixels of dst under the screen rectangle r, row after row.
+std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area, const PixelRect& r) {
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(r.width) * r.height);
+    for (int row = 0; row < r.height; ++row) {
+        const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(r.y - area.y + row) * dst->width + (r.x - area.x);
+        out.insert(out.end(), p, p + r.width);
+    }
+    return out;
+}
+
 void ReadPiece(PixelBuffer* dst, const PixelRect& area, const PixelRect& piece, Reader read) {
     trace::Event("read", {piece.x, piece.y, piece.width, piece.height});
     read(dst, piece.x - area.x, piece.y - area.y, piece.width, piece.height, piece.x, piece.y);
@@ -104,8 +115,16 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     // Damage outside the shared part lies in strips read whole anyway.
     for (const PixelRect& r : changed)
         if (PixelRect inside = Intersect(r, shared); !Empty(inside)) pieces.push_back(inside);
-    for (const PixelRect& piece : Merged(pieces)) ReadPiece(dst, area, piece, read);
-    if (!pieces.empty()) dst->content = contentid::Fresh();
+    // In the same area, damage that brought back the same pixels (a window repainting what it
+    // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
+    bool same = before == area;
+    for (const PixelRect& piece : Merged(pieces)) {
+        std::vector<std::uint32_t> was;
+        if (same) was = Pixels(dst, area, piece);
+        ReadPiece(dst, area, piece, read);
+        same = same && Pixels(dst, area, piece) == was;
+    }
+    if (!pieces.empty() && !same) dst->content = contentid::Fresh();
 }
 
 }  // namespace
