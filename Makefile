@@ -6,6 +6,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
+# Wide enough that a 3840x2160 capture in one corner stays clear of the window in the other.
+BENCH_SCREEN ?= 7680x2400
 
 .PHONY: all deps build build-asan run test test-plain test-asan test-matrix bench clean
 
@@ -50,7 +52,7 @@ test-matrix: build
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	scripts/with-xvfb -- $(BENCH_BUILD)/bench/orbisk_bench
+	scripts/with-xvfb --size $(BENCH_SCREEN) -- $(BENCH_BUILD)/bench/orbisk_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -64,10 +64,13 @@ bool Settle(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
-// The focus for a w x h client: the capture is the screen's bottom-right corner, away from the
-// window, which sits top-left, as a magnifier sits beside what it shows. At full width the two
-// must overlap.
-CPoint Focus(int w, int h) { return {xconn::ScreenWidth() - w / 2, xconn::ScreenHeight() - h / 2}; }
+// The focus for a w x h client: the capture is near the screen's bottom-right corner, away from
+// the window, which sits top-left, as a magnifier sits beside what it shows; far enough from
+// the edges that a moving pointer moves the capture too. On a screen too small the two overlap.
+constexpr int kMargin = 16;
+CPoint Focus(int w, int h) {
+    return {xconn::ScreenWidth() - w / 2 - kMargin, xconn::ScreenHeight() - h / 2 - kMargin};
+}
 
 void WarpPointer(CPoint to) {
     XWarpPointer(g_probe, None, DefaultRootWindow(g_probe), 0, 0, 0, 0, to.x, to.y);
