@@ -6,10 +6,11 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
+PREFIX     ?= /usr/local
 # Wide enough that a 3840x2160 capture in one corner stays clear of the window in the other.
 BENCH_SCREEN ?= 7680x2400
 
-.PHONY: all deps build build-asan run test test-plain test-asan test-matrix bench clean
+.PHONY: all deps build build-asan run install package test test-plain test-asan test-matrix bench clean
 
 all: build
 
@@ -35,6 +36,14 @@ build-asan: deps $(ASAN_BUILD)/build.ninja
 # private virtual display for a few seconds and leaves a screenshot behind.
 run: build
 	@scripts/run-orbisk $(BUILD)/orbisk $(SCREENSHOT)
+
+# `make install PREFIX=/opt/orbisk`; DESTDIR works as usual for staging.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in build/, for `apt install ./build/orbisk_*.deb`.
+package: build
+	cd $(BUILD) && cpack
 
 test: test-plain test-asan test-matrix
 

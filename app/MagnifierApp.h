@@ -6,4 +6,5 @@
 class CMagnifierApp : public CWinApp {
 public:
     BOOL InitInstance() override;
+    bool AnswerCommandLine(int argc, const char* const* argv, int* status) override;
 };

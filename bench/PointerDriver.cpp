@@ -15,9 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "res/ProductVersion.h"
+
 namespace {
 
-constexpr const char* kTopPrefix = "Orbisk 1.1";
+constexpr const char* kTopPrefix = ORBISK_NAME_VERSION;
 constexpr const char* kClientName = "orbisk-client";
 
 using Clock = std::chrono::steady_clock;

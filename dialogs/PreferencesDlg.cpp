@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kEntries = 16;  // "Normal", then "x 2" to "x 16": entry i is factor i + 1
-
 UINT CheckState(int flag) { return flag ? BST_CHECKED : BST_UNCHECKED; }
 
 }  // namespace
@@ -22,8 +20,9 @@ void CPreferencesDlg::DoDataExchange(CDataExchange* dx) {
 
 void CPreferencesDlg::FillMagnifyList() {
     m_magnify.ResetContent();
+    // Entry i is factor i + 1: "Normal", then "x 2" up to the largest factor.
     m_magnify.AddString("Normal");
-    for (int k = 2; k <= kEntries; ++k) {
+    for (int k = kMinMagnify + 1; k <= kMaxMagnify; ++k) {
         char text[16];
         std::snprintf(text, sizeof text, "x %d", k);
         m_magnify.AddString(text);

@@ -1,7 +1,7 @@
 // All seven magnifier settings in one modal dialog, edited on a working copy.
 #pragma once
 
-#include "magnifier/MagnifierSettings.h"
+#include "settings/MagnifierSettings.h"
 #include "platform/ComboBox.h"
 #include "platform/Dialog.h"
 

@@ -1,6 +1,7 @@
 #include "imaging/ZoomPainter.h"
 
 #include "imaging/CaptureGeometry.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 
@@ -23,12 +24,19 @@ void PaintZoomImage(CWnd& window, HBITMAP capture, const ZoomOptions& options) {
     window.GetClientRect(&client);
     int w = client.Width(), h = client.Height(), m = options.factor;
     if (!capture) return;
+    // Released in reverse: the selections first, so that the bitmap is free to go.
     HDC windowDc = window.GetDC();
+    ScopeGuard releaseWindowDc([&] { window.ReleaseDC(windowDc); });
     HDC captureDc = CreateCompatibleDC(windowDc);
+    ScopeGuard deleteCaptureDc([&] { DeleteDC(captureDc); });
     HDC zoomDc = CreateCompatibleDC(windowDc);
+    ScopeGuard deleteZoomDc([&] { DeleteDC(zoomDc); });
     HBITMAP zoom = CreateCompatibleBitmap(windowDc, w, h);
+    ScopeGuard deleteZoom([&] { DeleteObject(zoom); });
     HGDIOBJ oldCapture = SelectObject(captureDc, capture);
+    ScopeGuard restoreCapture([&] { SelectObject(captureDc, oldCapture); });
     HGDIOBJ oldZoom = SelectObject(zoomDc, zoom);
+    ScopeGuard restoreZoom([&] { SelectObject(zoomDc, oldZoom); });
     if (m == 1) {
         BitBlt(windowDc, 0, 0, w, h, captureDc, 0, 0, SRCCOPY);
     } else {
@@ -37,10 +45,4 @@ void PaintZoomImage(CWnd& window, HBITMAP capture, const ZoomOptions& options) {
         if (options.grid && m >= kGridMinFactor) DrawGrid(zoomDc, w, h, m);
         BitBlt(windowDc, 0, 0, w, h, zoomDc, 0, 0, SRCCOPY);
     }
-    SelectObject(captureDc, oldCapture);
-    SelectObject(zoomDc, oldZoom);
-    DeleteDC(captureDc);
-    window.ReleaseDC(windowDc);
-    DeleteObject(zoom);
-    DeleteDC(zoomDc);
 }

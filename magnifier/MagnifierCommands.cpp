@@ -1,4 +1,4 @@
-// The menu bar's commands, their check marks and the keys of the magnifier window.
+// The menu bar's commands, their check marks and the clipboard copy.
 #include "magnifier/MagnifierDlg.h"
 #include "platform/Clipboard.h"
 #include "platform/Menu.h"
@@ -35,19 +35,21 @@ BOOL CMagnifierDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The flags are 0 or 1 once loaded, so the shift gives MF_UNCHECKED or MF_CHECKED.
+namespace {
+
+// The flags are 0 or 1 once loaded, so shifted onto the check bit they give MF_UNCHECKED or
+// MF_CHECKED.
+constexpr int kCheckBit = 3;
+constexpr UINT MenuCheck(int flag) { return static_cast<UINT>(flag) << kCheckBit; }
+static_assert(MenuCheck(0) == MF_UNCHECKED && MenuCheck(1) == MF_CHECKED);
+
+}  // namespace
+
 void CMagnifierDlg::OnInitMenu(CMenu* menu) {
     Default();
     if (!menu) return;
-    menu->CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | (static_cast<UINT>(m_settings.m_bAutoUpdate) << 3));
-    menu->CheckMenuItem(ID_VIEW_ALWAYS_ON_TOP, MF_BYCOMMAND | (static_cast<UINT>(m_settings.m_bOnTop) << 3));
-}
-
-void CMagnifierDlg::OnKeyDown(UINT key, UINT, UINT) {
-    if (key == VK_F5)
-        Refresh();
-    else
-        Default();
+    menu->CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | MenuCheck(m_settings.m_bAutoUpdate));
+    menu->CheckMenuItem(ID_VIEW_ALWAYS_ON_TOP, MF_BYCOMMAND | MenuCheck(m_settings.m_bOnTop));
 }
 
 void CMagnifierDlg::CopyToClipboard() {

@@ -7,11 +7,12 @@
 #include "platform/Menu.h"
 #include "platform/Strings.h"
 #include "platform/WinApp.h"
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 
 namespace {
 
-constexpr const char* kTitle = "Orbisk 1.1";
+constexpr const char* kTitle = ORBISK_NAME_VERSION;
 
 }  // namespace
 
@@ -39,6 +40,7 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_TIMER, &msgmap::Timer<&CMagnifierDlg::OnTimer>},
         {WM_INITMENU, &msgmap::Menu<&CMagnifierDlg::OnInitMenu>},
         {WM_KEYDOWN, &msgmap::Key<&CMagnifierDlg::OnKeyDown>},
+        {WM_MOUSEWHEEL, &msgmap::Wheel<&CMagnifierDlg::OnMouseWheel>},
     };
     static const MessageMap map{CDialog::GetThisMessageMap(), entries};
     return &map;
@@ -92,7 +94,7 @@ void CMagnifierDlg::OnPaint() {
     PaintZoom();
 }
 
-HCURSOR CMagnifierDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
+HICON CMagnifierDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CMagnifierDlg::OnClose() {
     SaveSettings();

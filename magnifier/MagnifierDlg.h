@@ -2,7 +2,7 @@
 // point, enlarged by the factor its scroll bar sets.
 #pragma once
 
-#include "magnifier/MagnifierSettings.h"
+#include "settings/MagnifierSettings.h"
 #include "platform/Dialog.h"
 #include "platform/Icon.h"
 
@@ -28,7 +28,7 @@ protected:
     void OnCancel() override;
 
     void OnPaint();
-    HCURSOR OnQueryDragIcon();
+    HICON OnQueryDragIcon();
     void OnClose();
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);
@@ -44,11 +44,17 @@ protected:
     void OnCaptureChanged(CWnd* newCapture);
     void OnTimer(UINT_PTR id);
 
-    // The menu bar and the keyboard.
+    // The menu bar.
     void OnInitMenu(CMenu* menu);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void CopyToClipboard();
     void OnEditPreferences();
+
+    // Keys and wheel in the picture: the factor through the scroll bar's own path, the focus
+    // point by steps.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void StepMagnify(UINT scrollCode);
+    void MoveFocus(int dx, int dy);
 
     void CaptureScreen(bool atPointer);
     void DrawFrame(const CRect& rect);
@@ -63,4 +69,5 @@ private:
     CRect m_rcFrame{};
     CRect m_rcSpared{};  // the screen area the frame on the screen leaves alone
     MagnifierSettings m_settings{};
+    int m_nWheelDelta = 0;  // the part of a notch that fine-grained wheels have turned so far
 };

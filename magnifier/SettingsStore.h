@@ -1,7 +1,7 @@
 // Reads and writes MagnifierSettings through the application's profile, section "Settings".
 #pragma once
 
-#include "magnifier/MagnifierSettings.h"
+#include "settings/MagnifierSettings.h"
 
 class CWinApp;
 

@@ -9,7 +9,6 @@ class CComboBox : public CWnd {
 public:
     void ResetContent();
     int AddString(const char* text);  // the new entry's index
-    int GetCount() const;
     int SetCurSel(int index);  // CB_ERR when index names no entry, which clears the selection
     int GetCurSel() const;     // CB_ERR when none is selected
 };

@@ -26,7 +26,6 @@ public:
     virtual void DoDataExchange(CDataExchange* dx);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-    CWnd* GetDlgItem(int id) const;
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
 

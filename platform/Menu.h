@@ -12,7 +12,6 @@ public:
     // Returns the previous state (MF_CHECKED or MF_UNCHECKED), -1 when no item has that id.
     // Lookup by command searches nested pop-ups.
     UINT CheckMenuItem(UINT idCheckItem, UINT check);
-    UINT GetMenuState(UINT id, UINT flags) const;
     BOOL AppendMenu(UINT flags, UINT_PTR idNewItem = 0, const char* text = nullptr);
 
     MenuImpl* Impl() const { return m_impl; }

@@ -60,6 +60,12 @@ LRESULT Mouse(CWnd& w, WPARAM wp, LPARAM lp) {
     (Self<M>(w).*M)(static_cast<UINT>(wp), pt);
     return 0;
 }
+// The wheel's distance is signed, in multiples of WHEEL_DELTA a notch; the point is on the screen.
+template <auto M>
+LRESULT Wheel(CWnd& w, WPARAM wp, LPARAM lp) {
+    CPoint pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    return (Self<M>(w).*M)(LOWORD(wp), static_cast<short>(HIWORD(wp)), pt);
+}
 template <auto M>
 LRESULT Timer(CWnd& w, WPARAM wp, LPARAM) {
     (Self<M>(w).*M)(static_cast<UINT_PTR>(wp));

@@ -19,7 +19,6 @@ public:
     // Opening creates a missing directory and file, for reading as well as for writing.
     std::optional<int> Read(std::string_view section, std::string_view key) const;
     bool Write(std::string_view section, std::string_view key, int value) const;
-    const std::string& Path() const { return m_path; }
 
 private:
     void Open() const;

@@ -21,10 +21,19 @@ struct PixelArt {
     std::span<const PaletteEntry> palette;
 };
 
-// Icons hold their images largest first; cursors are monochrome with a hot spot.
+// An image kept in its file format (PNG), for sizes too large to draw as text.
+struct EncodedImage {
+    int width;
+    int height;
+    std::span<const unsigned char> bytes;
+};
+
+// Icons hold their images largest first, drawn ones and then any larger encoded ones; cursors
+// are monochrome with a hot spot.
 struct IconResource {
     UINT id;
     std::span<const PixelArt> images;
+    std::span<const EncodedImage> encoded = {};
 };
 
 struct CursorResource {

@@ -42,8 +42,6 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
 BOOL FillSolidRect(HDC dc, const CRect* rect, COLORREF color);
 
-constexpr UINT DT_LEFT = 0x0000;
-constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_RIGHT = 0x0002;
 constexpr UINT DT_VCENTER = 0x0004;

@@ -16,8 +16,6 @@ std::FILE* File() {
 
 }  // namespace
 
-bool Enabled() { return File() != nullptr; }
-
 void Message(const void* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (std::FILE* f = File()) {
         std::fprintf(f, "msg %p 0x%04x %lu %ld\n", window, message, static_cast<unsigned long>(wParam),

@@ -8,7 +8,6 @@
 
 namespace trace {
 
-bool Enabled();
 void Message(const void* window, UINT message, WPARAM wParam, LPARAM lParam);
 void Event(const char* what, std::initializer_list<long> values);
 

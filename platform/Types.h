@@ -20,6 +20,7 @@ constexpr BOOL FALSE = 0;
 constexpr UINT LOWORD(std::uintptr_t v) { return static_cast<UINT>(v & 0xFFFF); }
 constexpr UINT HIWORD(std::uintptr_t v) { return static_cast<UINT>((v >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(UINT lo, UINT hi) { return static_cast<LPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
+constexpr WPARAM MAKEWPARAM(UINT lo, UINT hi) { return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return r | (g << 8) | (b << 16); }
 
 struct CPoint {
@@ -51,10 +52,7 @@ constexpr UINT ID_HELP = 57670;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SETCURSOR = 0x0020;
-constexpr UINT WM_ICONERASEBKGND = 0x0027;
-constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
@@ -68,6 +66,7 @@ constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 
 // WM_SIZE types.
@@ -99,10 +98,25 @@ constexpr int SM_CYICON = 12;
 
 // Virtual keys.
 constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_ADD = 0x6B;       // keypad +
+constexpr UINT VK_SUBTRACT = 0x6D;  // keypad -
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F5 = 0x74;
+constexpr UINT VK_OEM_PLUS = 0xBB;  // the main keyboard's + key, shifted or not
+constexpr UINT VK_OEM_MINUS = 0xBD;
+
+// Mouse wheel: one notch, and the key flags in the low word of WM_MOUSEWHEEL's wParam.
+constexpr int WHEEL_DELTA = 120;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
 
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
@@ -112,7 +126,6 @@ constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_CHECKED = 0x0008;
-constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 // System commands.
@@ -126,7 +139,6 @@ constexpr UINT SC_RESTORE = 0xF120;
 // SetWindowPos.
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
-constexpr UINT SWP_NOACTIVATE = 0x0010;
 
 // Drawing.
 constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -147,7 +159,6 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD DS_MODALFRAME = 0x00000080;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;

@@ -1,11 +1,8 @@
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "platform/WinApp.h"
 
 #include <cstdlib>
 
 #include "platform/ProfileStore.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
 
 namespace {
 
@@ -38,6 +35,8 @@ void AfxEnableControlContainer() {}
 
 BOOL CWinApp::InitInstance() { return FALSE; }
 
+bool CWinApp::AnswerCommandLine(int, const char* const*, int*) { return false; }
+
 void CWinApp::SetModulePath(const std::string& path) {
     m_modulePath = path;
     m_appName = StripDirAndExtension(path);
@@ -63,16 +62,4 @@ BOOL CWinApp::OnCmdMsg(UINT id) {
     if (id != ID_HELP) return FALSE;
     OnHelp();
     return TRUE;
-}
-
-// The help file sits beside the executable, named like it with ".HLP" for its extension. None
-// ships, so this usually does nothing. The executable is the file running, wherever the
-// command line found it; argv[0] alone may be a bare name taken from the PATH.
-void CWinApp::OnHelp() {
-    QString module = QCoreApplication::applicationFilePath();
-    if (module.isEmpty()) module = QString::fromLocal8Bit(m_modulePath.c_str());
-    QFileInfo info(module);
-    QString file = info.path() + '/' + info.completeBaseName() + QStringLiteral(".HLP");
-    if (!QFileInfo(file).isFile()) return;
-    ShellExecute(nullptr, "open", file.toLocal8Bit().constData(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -16,6 +16,9 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance();
+    // Runs before any toolkit or display exists. True when the arguments were answered in full
+    // (a usage or version request): the program then ends with *status. Others go to the toolkit.
+    virtual bool AnswerCommandLine(int argc, const char* const* argv, int* status);
     // Commands nobody else took; ID_HELP goes to OnHelp.
     virtual BOOL OnCmdMsg(UINT id);
 
@@ -24,8 +27,6 @@ public:
     int GetProfileInt(const char* section, const char* key, int defaultValue);
     BOOL WriteProfileInt(const char* section, const char* key, int value);
 
-    // The executable's file name without directory and extension.
-    const std::string& AppName() const { return m_appName; }
     // Where the profile lives once SetRegistryKey has named the company.
     std::string ProfilePath() const;
     void SetModulePath(const std::string& path);

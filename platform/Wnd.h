@@ -32,8 +32,6 @@ public:
     void GetClientRect(CRect* rect) const;
     // The window on the screen with its frame, in screen coordinates.
     void GetWindowRect(CRect* rect) const;
-    BOOL IsIconic() const;
-    BOOL IsWindowVisible() const;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
 
@@ -73,7 +71,6 @@ extern const CWnd wndTopMost;
 extern const CWnd wndNoTopMost;
 
 BOOL ReleaseCapture();
-CWnd* GetCapture();
 
 // Whether the handle names a window that still exists.
 BOOL IsWindow(HWND window);

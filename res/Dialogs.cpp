@@ -1,6 +1,7 @@
 // Dialog templates 100, 102 and 130, in dialog units, controls in tab and drawing order.
 #include "res/Dialogs.h"
 
+#include "res/ProductVersion.h"
 #include "res/resource.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr DialogItem kPreferencesItems[] = {
 
 constexpr DialogItem kAboutItems[] = {
     {ControlKind::IconStatic, -1, "128", 5, 8, 20, 20, WS_VISIBLE},
-    {ControlKind::Static, -1, "Orbisk Version 1.1", 40, 10, 119, 8, WS_VISIBLE | SS_NOPREFIX},
+    {ControlKind::Static, -1, ORBISK_PRODUCT_NAME " Version " ORBISK_VERSION, 40, 10, 119, 8, WS_VISIBLE | SS_NOPREFIX},
     {ControlKind::Static, -1, "Copyright (C) 2026 Tamarholt", 40, 25, 148, 8, WS_VISIBLE},
     {ControlKind::PushButton, IDOK, "OK", 87, 102, 42, 16, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {ControlKind::Static, -1, "Provided as is, without warranty.", 40, 40, 149, 8, WS_VISIBLE},

@@ -1,5 +1,5 @@
-// The program's own icon, a magnifying glass, drawn separately for each size so the small
-// one stays crisp instead of being a blurred copy of the large one.
+// The program's own icon, a magnifying glass, drawn separately for each small size so that
+// none is a blurred copy of another; the sizes from 48 up are rendered from icons/orbisk.svg.
 #include "res/IconArt.h"
 
 #include "res/ArtCheck.h"
@@ -49,6 +49,58 @@ constexpr const char* const kLarge[] = {
     "................................",
 };
 
+constexpr const char* const k24[] = {
+    "......######............",
+    "....##wlllll##..........",
+    "...#wwwlllllll#.........",
+    "..#wwll####llld#........",
+    ".#wwl##CCCC##ddd#.......",
+    ".#wl#CCwCCCCC#dd#.......",
+    "#wwl#CwCCCCCC#ddd#......",
+    "#ll#CwCCCCCCCC#dd#......",
+    "#ll#CCCCCCCCCC#dd#......",
+    "#ll#CCCCCCCCCC#dd#......",
+    "#ll#CCCCCCCCCc#dd#......",
+    "#lll#CCCCCCCc#ddd#......",
+    ".#ll#CCCCCccc#dd#.......",
+    ".#lld##CCCC##ddd#.......",
+    "..#dddd####dddd#l#......",
+    "...#dddddddddd#dlR#.....",
+    "....##dddddd##llrRR#....",
+    "......######..#rrrRR#...",
+    "...............#rrrRR#..",
+    "................#rrrRR#.",
+    ".................#rrrRR#",
+    "..................#rrr##",
+    "...................#r##.",
+    "....................##..",
+};
+
+constexpr const char* const k22[] = {
+    ".....######...........",
+    "....##lllll##.........",
+    "..##wwlllllll#........",
+    "..#wll####llld#.......",
+    ".#wll#CCCC##dd##......",
+    ".#wl#CwCCCC##dd#......",
+    "#ll#CwCCCCCC#dd#......",
+    "#ll#wCCCCCCC#dd#......",
+    "#ll#CCCCCCCC#dd#......",
+    "#ll#CCCCCCCc#dd#......",
+    "#lll#CCCCCcc#dd#......",
+    ".#ll##CCCcc#ddd#......",
+    ".#lld######ddd##......",
+    "..#dddddddddd##l#.....",
+    "...##ddddddd##lRR#....",
+    "....#########lrrRR#...",
+    ".............#rrrRR#..",
+    "..............#rrrRR#.",
+    "...............#rrrRR#",
+    "................#rrr##",
+    ".................#r##.",
+    "..................##..",
+};
+
 constexpr const char* const kSmall[] = {
     "....####........",
     "..##wlll##......",
@@ -69,13 +121,18 @@ constexpr const char* const kSmall[] = {
 };
 
 static_assert(ArtIsWellFormed(kLarge, 32, 32, kPalette));
+static_assert(ArtIsWellFormed(k24, 24, 24, kPalette));
+static_assert(ArtIsWellFormed(k22, 22, 22, kPalette));
 static_assert(ArtIsWellFormed(kSmall, 16, 16, kPalette));
 
 constexpr PixelArt kImages[] = {
     {32, 32, kLarge, kPalette},
+    {24, 24, k24, kPalette},
+    {22, 22, k22, kPalette},
     {16, 16, kSmall, kPalette},
 };
 
 }  // namespace
 
-const IconResource kMainIcon{128, kImages};
+extern const EncodedImage kMainIconLarge[4];  // generated from res/icons
+const IconResource kMainIcon{128, kImages, kMainIconLarge};

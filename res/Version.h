@@ -1,6 +1,8 @@
 // The program's version record. Nothing reads it at run time; it documents the release.
 #pragma once
 
+#include "res/ProductVersion.h"
+
 struct VersionInfo {
     unsigned fileVersion[4];
     unsigned productVersion[4];
@@ -15,5 +17,6 @@ struct VersionInfo {
 };
 
 inline constexpr VersionInfo kVersionInfo{
-    {1, 0, 0, 1}, {1, 0, 0, 1}, "Orbisk Utility", "1.1", "Orbisk", "Orbisk.EXE", "Orbisk Application", "1.1",
+    {1, 0, 0, 1}, {1, 0, 0, 1}, "Orbisk Utility", ORBISK_VERSION, "Orbisk", "Orbisk.EXE", "Orbisk Application",
+    ORBISK_VERSION,
     "Tamarholt", "Copyright (C) 2026 Tamarholt"};

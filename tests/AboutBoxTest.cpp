@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Shell.h"
+#include "res/resource.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
@@ -29,11 +30,11 @@ using testx::MagnifierSession;
 
 namespace {
 
-constexpr unsigned kAboutItem = 0x0010;
-constexpr unsigned kHelpCommand = 57670;
-constexpr unsigned kScMinimize = 0xF020;
-constexpr unsigned kScMaximize = 0xF030;
-constexpr unsigned kScClose = 0xF060;
+constexpr unsigned kAboutItem = IDM_ABOUTBOX;
+constexpr unsigned kHelpCommand = ID_HELP;
+constexpr unsigned kScMinimize = SC_MINIMIZE;
+constexpr unsigned kScMaximize = SC_MAXIMIZE;
+constexpr unsigned kScClose = SC_CLOSE;
 
 const std::string kLinkText = "https://www.example.com/orbisk";
 

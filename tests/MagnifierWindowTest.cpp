@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "res/ProductVersion.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
@@ -54,7 +58,7 @@ ScrollBarSpots ScrollBar(MagnifierSession& m) {
 TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     MagnifierSession m(X());
     m.start();
-    EXPECT_EQ(m.title(), "Orbisk 1.1 - x1");
+    EXPECT_EQ(m.title(), ORBISK_NAME_VERSION " - x1");
     EXPECT_TRUE(X().hasNetWmState(m.top(), "_NET_WM_STATE_ABOVE"));
     ASSERT_FALSE(m.messages(kWmSize).empty());
     EXPECT_NE(m.trace().front().find(" 0x0005 "), std::string::npos)
@@ -198,6 +202,27 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
                                                             {"NoMouse", "0"},   {"Grid", "1"},       {"AutoUpdate", "0"},
                                                             {"OnTop", "1"}};
     for (auto [key, value] : expected) EXPECT_EQ(testx::IniValue(ini, key), value) << key << " in\n" << ini;
+}
+
+// The window manager picks the icon size it draws; each theme size is there, drawn for it.
+TEST_F(MagnifierWindowTest, TheWindowOffersItsIconInEveryThemeSize) {
+    MagnifierSession m(X());
+    m.start();
+    std::vector<unsigned long> icon = X().cardinals(m.top(), "_NET_WM_ICON");
+    std::set<std::pair<unsigned long, unsigned long>> sizes;
+    // Entries of width, height and width * height ARGB pixels, one after another.
+    for (std::size_t i = 0; i + 2 <= icon.size();) {
+        unsigned long w = icon[i], h = icon[i + 1];
+        ASSERT_LE(i + 2 + w * h, icon.size()) << "a truncated entry";
+        bool drawn = false;
+        for (std::size_t p = i + 2; p < i + 2 + w * h; ++p) drawn = drawn || (icon[p] >> 24) != 0;
+        EXPECT_TRUE(drawn) << w << "x" << h << " is empty";
+        sizes.insert({w, h});
+        i += 2 + w * h;
+    }
+    std::set<std::pair<unsigned long, unsigned long>> expected;
+    for (unsigned long s : {16, 22, 24, 32, 48, 64, 128, 256}) expected.insert({s, s});
+    EXPECT_EQ(sizes, expected);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "res/ProductVersion.h"
+#include "res/resource.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
@@ -30,13 +32,13 @@ using testx::MagnifierSession;
 
 namespace {
 
-constexpr unsigned kExit = 32771;
-constexpr unsigned kPreferences = 32772;
-constexpr unsigned kAbout = 32773;
-constexpr unsigned kRefresh = 32774;
-constexpr unsigned kCopy = 32775;
-constexpr unsigned kAutoUpdate = 32777;
-constexpr unsigned kAlwaysOnTop = 32778;
+constexpr unsigned kExit = ID_FILE_EXIT;
+constexpr unsigned kPreferences = ID_EDIT_PREFERENCES;
+constexpr unsigned kAbout = ID_HELP_ABOUT;
+constexpr unsigned kRefresh = ID_VIEW_REFRESH;
+constexpr unsigned kCopy = ID_EDIT_COPY_TO_CLIPBOARD;
+constexpr unsigned kAutoUpdate = ID_VIEW_AUTO_UPDATE;
+constexpr unsigned kAlwaysOnTop = ID_VIEW_ALWAYS_ON_TOP;
 
 using MenuCommandsTest = testx::ScreenTest;
 testx::XSession& X() { return testx::ScreenTest::X(); }
@@ -228,7 +230,7 @@ TEST_F(MenuCommandsTest, AlwaysOnTopSwitchesTheAboveStateInPlace) {
         ASSERT_TRUE(Choose(m, "v", "t", kAlwaysOnTop));
         EXPECT_TRUE(m.waitFor([&] { return X().hasNetWmState(window, "_NET_WM_STATE_ABOVE") == above; },
                               std::chrono::seconds(2)));
-        EXPECT_EQ(X().findWindowByName("Orbisk 1.1"), window) << "the same window, not a new one";
+        EXPECT_EQ(X().findWindowByName(ORBISK_NAME_VERSION), window) << "the same window, not a new one";
     }
     EXPECT_EQ(watch.count(), 0) << "the window was never unmapped";
 }

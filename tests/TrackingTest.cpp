@@ -282,8 +282,9 @@ TEST_F(TrackingTest, PressAndReleaseWithoutAMoveCapturesNothing) {
     X().buttonDown();
     X().buttonUp();
     ASSERT_TRUE(m.sync());
+    // The server may queue XTest's buttons behind the sync's pings; the repaint marks the release.
+    EXPECT_TRUE(m.waitFor([&] { return m.paints() > paints; })) << "the existing image is painted again";
     EXPECT_EQ(m.grabs().size(), grabs) << "no capture";
-    EXPECT_GT(m.paints(), paints) << "the existing image is painted again";
     std::string where;
     EXPECT_TRUE(ScreenClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << where;
     EXPECT_FALSE(X().cursorImage().blank()) << "the arrow is back";

@@ -21,11 +21,6 @@ int CComboBox::AddString(const char* text) {
     return b->count() - 1;
 }
 
-int CComboBox::GetCount() const {
-    QComboBox* b = Box(*this);
-    return b ? b->count() : CB_ERR;
-}
-
 int CComboBox::SetCurSel(int index) {
     QComboBox* b = Box(*this);
     if (!b) return CB_ERR;

@@ -7,7 +7,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowImpl.h"
-#include "platform/x11/GdiObjects.h"
+#include "platform/seam/GdiObjects.h"
 
 namespace {
 

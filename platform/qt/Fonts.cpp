@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/x11/GdiObjects.h"
+#include "platform/seam/GdiObjects.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ LOGFONT ToLogFont(const QFont& font) {
 }
 
 GdiObject* NewFont(const LOGFONT& lf, bool stock) {
-    auto* object = new GdiObject{};
+    auto object = std::make_unique<GdiObject>();
     object->stock = stock;
     object->font = std::make_unique<LOGFONT>(lf);
     object->font->lfFaceName[LF_FACESIZE - 1] = '\0';
-    return object;
+    return object.release();
 }
 
 }  // namespace

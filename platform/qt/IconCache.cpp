@@ -21,6 +21,18 @@ QImage ToImage(const PixelArt& art) {
     return image;
 }
 
+std::vector<QImage> Images(const IconResource& icon) {
+    std::vector<QImage> images;
+    for (const EncodedImage& e : icon.encoded) {
+        QImage image;
+        if (image.loadFromData(e.bytes.data(), static_cast<int>(e.bytes.size()), "PNG") && image.width() == e.width &&
+            image.height() == e.height)
+            images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+    }
+    for (const PixelArt& art : icon.images) images.push_back(ToImage(art));
+    return images;
+}
+
 QIcon ToQIcon(HICON icon) { return icon ? icon->icon : QIcon(); }
 
 QCursor ToQCursor(HCURSOR cursor) { return cursor ? cursor->cursor : QCursor(Qt::ArrowCursor); }
@@ -33,7 +45,8 @@ HICON LoadIconResource(UINT id) {
     const IconResource* res = FindIconResource(id);
     if (!res) return nullptr;
     IconObject& obj = cache[id];
-    for (const PixelArt& art : res->images) obj.icon.addPixmap(QPixmap::fromImage(iconcache::ToImage(art)));
+    // Every size goes in, so that the window manager finds each one it asks for.
+    for (const QImage& image : iconcache::Images(*res)) obj.icon.addPixmap(QPixmap::fromImage(image));
     return &obj;
 }
 

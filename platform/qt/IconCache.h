@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include <vector>
+
 #include "platform/Icon.h"
 #include "platform/Resource.h"
 
@@ -14,6 +16,8 @@ struct CursorObject {
 namespace iconcache {
 
 QImage ToImage(const PixelArt& art);
+// All of an icon's images, largest first; an encoded one that does not decode is left out.
+std::vector<QImage> Images(const IconResource& icon);
 QIcon ToQIcon(HICON icon);
 QCursor ToQCursor(HCURSOR cursor);
 

@@ -25,12 +25,6 @@ UINT CMenu::CheckMenuItem(UINT idCheckItem, UINT check) {
     return previous;
 }
 
-UINT CMenu::GetMenuState(UINT id, UINT) const {
-    QAction* a = Find(m_impl, id);
-    if (!a) return static_cast<UINT>(-1);
-    return a->isChecked() ? MF_CHECKED : MF_UNCHECKED;
-}
-
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, const char* text) {
     if (!m_impl || !m_impl->popup) return FALSE;
     if (flags & MF_SEPARATOR) {

@@ -65,7 +65,11 @@ void NotifyStatic::paintEvent(QPaintEvent* event) {
 
 void NotifyStatic::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    m_surface = QImage(size(), QImage::Format_RGB32);
+    // As many pixels as the screen shows of the label, so that scaled text stays sharp; the
+    // program draws in the label's own units all the same.
+    double ratio = devicePixelRatioF();
+    m_surface = QImage(size() * ratio, QImage::Format_RGB32);
+    m_surface.setDevicePixelRatio(ratio);
     m_surface.fill(ToQColor(GetSysColor(COLOR_BTNFACE)));
 }
 

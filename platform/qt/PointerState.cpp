@@ -17,6 +17,8 @@ namespace {
 WindowImpl* g_captor = nullptr;
 QPointer<QWidget> g_cursorWidget;
 QTimer* g_watch = nullptr;
+// Often enough that a lost grab ends the drag before the user notices, rarely enough to cost nothing.
+constexpr int kCaptureWatchMs = 30;
 int g_inCaptureCall = 0;
 
 // Marks a capture call, during which no mouse message may reach the program.
@@ -40,7 +42,7 @@ void StopWatching() {
 void Watch() {
     if (!g_watch) {
         g_watch = new QTimer(qApp);
-        g_watch->setInterval(30);
+        g_watch->setInterval(kCaptureWatchMs);
         QObject::connect(g_watch, &QTimer::timeout, [] {
             WindowImpl* w = g_captor;
             if (!w || CaptureHolds(w)) return;
@@ -90,8 +92,6 @@ BOOL ReleaseCapture() {
     if (w && w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
     return TRUE;
 }
-
-CWnd* GetCapture() { return g_captor ? g_captor->wnd : nullptr; }
 
 HCURSOR LoadCursor(std::nullptr_t, UINT id) {
     static CursorObject arrow{QCursor(Qt::ArrowCursor)};

@@ -7,10 +7,9 @@
 namespace qtsetup {
 
 void BeforeApplication() {
-    // Every size and position is in device pixels, so no scaling of any kind.
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    // The user's scale (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi) applies to menus,
+    // bars and dialogs; the layer keeps the picture, the pointer and the screen copies in the
+    // server's pixels.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The client area is a native window; its siblings and children need not be.
     QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);

@@ -4,7 +4,7 @@
 
 namespace qtsetup {
 
-// Device pixels with no scaling, the xcb platform, and native windows only where asked for.
+// The user's scale for the widgets, the xcb platform, and native windows only where asked for.
 void BeforeApplication();
 
 }  // namespace qtsetup

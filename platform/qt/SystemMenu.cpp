@@ -10,15 +10,10 @@
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
 
 namespace systemmenu {
 namespace {
-
-// _NET_WM_MOVERESIZE directions for a move or size led by the keyboard, as the menu starts them.
-constexpr long kSizeKeyboard = 9;
-constexpr long kMoveKeyboard = 10;
-constexpr long kSourceApplication = 1;
 
 struct StandardItem {
     UINT id;
@@ -77,22 +72,11 @@ UINT IdOf(const MenuImpl* menu, const QAction* action) {
 }
 
 // The window manager moves or sizes the window, led by the arrow keys, as after the menu's Move.
-void StartMoveSize(WindowImpl* w, long direction) {
+void StartMoveSize(WindowImpl* w, void (*start)(unsigned long, int, int)) {
     QWindow* handle = w->top ? w->top->windowHandle() : nullptr;
-    Display* dpy = xconn::Dpy();
-    if (!handle || !dpy) return;
+    if (!handle) return;
     QPoint at = QCursor::pos();
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = static_cast<Window>(handle->winId());
-    e.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = at.x();
-    e.xclient.data.l[1] = at.y();
-    e.xclient.data.l[2] = direction;
-    e.xclient.data.l[4] = kSourceApplication;
-    XSendEvent(dpy, xconn::Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(dpy);
+    start(static_cast<unsigned long>(handle->winId()), at.x(), at.y());
 }
 
 }  // namespace
@@ -137,8 +121,8 @@ LRESULT DefaultCommand(CWnd* wnd, WindowImpl* w, WPARAM command) {
         case SC_MINIMIZE: top->showMinimized(); return 0;
         case SC_MAXIMIZE: top->showMaximized(); return 0;
         case SC_RESTORE: top->showNormal(); return 0;
-        case SC_MOVE: StartMoveSize(w, kMoveKeyboard); return 0;
-        case SC_SIZE: StartMoveSize(w, kSizeKeyboard); return 0;
+        case SC_MOVE: StartMoveSize(w, display::StartKeyboardMove); return 0;
+        case SC_SIZE: StartMoveSize(w, display::StartKeyboardSize); return 0;
         default: return 0;
     }
 }

@@ -7,33 +7,41 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QWheelEvent>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 
 namespace {
 
-LPARAM MousePosition(const QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+// In the server's pixels, as the picture is.
+LPARAM MousePosition(const QWidget* client, const QMouseEvent* e) {
+    QPoint p = devicepx::Local(client, e->position());
     return MAKELPARAM(static_cast<UINT>(p.x()), static_cast<UINT>(p.y()));
 }
 
 }  // namespace
 
-unsigned VirtualKeyFromQt(int key) {
+unsigned VirtualKeyFromQt(int key, bool keypad) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
     switch (key) {
+        // One key whatever the shift level gives, as on the keyboard it names.
+        case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Equal: return VK_OEM_PLUS;
+        case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Underscore: return VK_OEM_MINUS;
         case Qt::Key_Return:
         case Qt::Key_Enter: return VK_RETURN;
         case Qt::Key_Escape: return VK_ESCAPE;
         case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_Left: return 0x25;
-        case Qt::Key_Up: return 0x26;
-        case Qt::Key_Right: return 0x27;
-        case Qt::Key_Down: return 0x28;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
         default: return 0;
     }
 }
@@ -55,7 +63,7 @@ void TopWidget::closeEvent(QCloseEvent* event) {
 void TopWidget::keyPressEvent(QKeyEvent* event) {
     CWnd* wnd = m_impl->wnd;
     if (!wnd) return;
-    unsigned vk = VirtualKeyFromQt(event->key());
+    unsigned vk = VirtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
     // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN.
     if (vk == VK_RETURN && event->modifiers() == Qt::NoModifier) {
         wnd->WindowProc(WM_COMMAND, IDOK, 0);
@@ -87,9 +95,10 @@ void TopWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QStyleOptionFrame opt;
     opt.initFrom(this);
-    opt.rect = inner.adjusted(-2, -2, 2, 2);
+    opt.rect = inner.adjusted(-windowimpl::kClientEdge, -windowimpl::kClientEdge, windowimpl::kClientEdge,
+                              windowimpl::kClientEdge);
     opt.state |= QStyle::State_Sunken;
-    opt.lineWidth = 2;
+    opt.lineWidth = windowimpl::kClientEdge;
     style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
 }
 
@@ -126,7 +135,7 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
 void ClientArea::mousePressEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
-        m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(event));
+        m_impl->wnd->WindowProc(WM_LBUTTONDOWN, 1, MousePosition(this, event));
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -137,13 +146,26 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
-        m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(event));
+        m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(this, event));
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_MOUSEMOVE, event->buttons() & Qt::LeftButton ? 1 : 0,
-                                             MousePosition(event));
+                                             MousePosition(this, event));
+}
+
+void ClientArea::wheelEvent(QWheelEvent* event) {
+    if (!m_impl->wnd) return;
+    QPoint angle = event->angleDelta();
+    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (delta == 0) return;
+    UINT keys = 0;
+    if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    QPoint global = devicepx::Global(this, QRect(event->globalPosition().toPoint(), QSize(1, 1))).topLeft();
+    m_impl->wnd->WindowProc(WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<UINT>(static_cast<short>(delta))),
+                            MAKELPARAM(static_cast<UINT>(global.x()), static_cast<UINT>(global.y())));
 }
 
 void ClientArea::contextMenuEvent(QContextMenuEvent* event) {

@@ -34,6 +34,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -42,4 +43,4 @@ private:
 };
 
 // The virtual-key code the program knows for a Qt key, 0 when the program has no name for it.
-unsigned VirtualKeyFromQt(int key);
+unsigned VirtualKeyFromQt(int key, bool keypad = false);

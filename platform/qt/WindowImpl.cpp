@@ -11,19 +11,18 @@
 #include <cmath>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowParts.h"
 #include "platform/qt/Widgets.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
 
 WindowImpl::WindowImpl() = default;
 WindowImpl::~WindowImpl() = default;
 
 namespace windowimpl {
 namespace {
-
-constexpr int kClientEdge = 2;
 
 // Dialog units scale with the dialog's font, so a template laid out for one font still fits
 // its texts in another: a quarter of the average letter width, an eighth of the line height.
@@ -61,21 +60,6 @@ int MenuBarHeight(const WindowImpl* w, int width) {
 
 }  // namespace
 
-WindowImpl* Desktop() {
-    static WindowImpl desktop;
-    desktop.desktop = true;
-    return &desktop;
-}
-
-unsigned long ClientXWindow(const WindowImpl* w) {
-    if (!w || !w->client || !w->programPaints) return 0;
-    return static_cast<unsigned long>(w->client->winId());
-}
-
-bool ClientDrawable(const WindowImpl* w) {
-    return w && w->client && w->top && w->client->isVisible() && !w->top->isMinimized();
-}
-
 bool Iconic(const WindowImpl* w) { return w && w->top && w->top->isMinimized(); }
 
 void ClientSize(const WindowImpl* w, int* width, int* height) {
@@ -87,8 +71,10 @@ void ClientSize(const WindowImpl* w, int* width, int* height) {
         return;
     }
     if (!w || !w->client || Iconic(w)) return;
-    *width = w->client->width();
-    *height = w->client->height();
+    // The picture is in the server's pixels whatever scale the bars and menus have.
+    QSize size = w->programPaints ? devicepx::Size(w->client, w->client->size()) : w->client->size();
+    *width = size.width();
+    *height = size.height();
 }
 
 void Layout(WindowImpl* w) {
@@ -157,15 +143,7 @@ void Show(WindowImpl* w) {
     w->top->activateWindow();
     // Named so that a second X client (a test, xwininfo) can tell the client area apart. Only
     // now: asking Qt for the native window before the first show loses it.
-    if (w->programPaints && w->client) {
-        Display* dpy = xconn::Dpy();
-        auto win = static_cast<Window>(w->client->winId());
-        static const char kName[] = "orbisk-client";
-        XStoreName(dpy, win, kName);
-        XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1);
-        XFlush(dpy);
-    }
+    if (w->programPaints && w->client) display::NameWindow(static_cast<unsigned long>(w->client->winId()), "orbisk-client");
 }
 
 void Destroy(WindowImpl* w) {

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "platform/Resource.h"
 #include "platform/Types.h"
+#include "platform/seam/NativeWindow.h"
 
 class CWnd;
 class QEventLoop;
@@ -64,14 +64,7 @@ struct WindowImpl {
     int reportedHeight = -1;
     bool reportedIconic = false;
 
-    // The picture the layer last put into the client area and where, so that the same is not
-    // put again; cleared whenever the server may have lost the client area's pixels.
-    struct Shown {
-        unsigned long window = 0;
-        std::uint64_t content = 0;
-        int x = 0, y = 0, width = 0, height = 0, sx = 0, sy = 0;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    } shown;
+    nativewindow::ShownPicture shown{};  // what the client area shows, as the surfaces put it
 
     QEventLoop* loop = nullptr;
     bool ended = false;
@@ -80,11 +73,9 @@ struct WindowImpl {
 
 namespace windowimpl {
 
-WindowImpl* Desktop();
-// The native X window of the client area, or 0 when there is none.
-unsigned long ClientXWindow(const WindowImpl* w);
-// Whether drawing into the client area would reach the screen now.
-bool ClientDrawable(const WindowImpl* w);
+// The width of the sunken edge around a client area with WS_EX_CLIENTEDGE.
+constexpr int kClientEdge = 2;
+
 bool Iconic(const WindowImpl* w);
 void ClientSize(const WindowImpl* w, int* width, int* height);
 

@@ -4,7 +4,6 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -17,24 +16,30 @@ namespace pixelpool {
 namespace {
 
 struct Segment {
-    XShmSegmentInfo* info = nullptr;
+    SegmentOwner info{};
     std::size_t capacity = 0;
 };
 
 constexpr std::size_t kMaxPooled = 4;
+constexpr int kBytesPerPixel = 4;
+char* const kNotAttached = reinterpret_cast<char*>(-1);  // what shmat returns on failure
+
 std::vector<Segment> g_free;
 
+// Our side only: the server never saw it.
+void DetachLocal(XShmSegmentInfo* info) {
+    if (info->shmaddr != kNotAttached) shmdt(info->shmaddr);
+    delete info;
+}
+
 Segment NewSegment(std::size_t bytes) {
-    auto* info = new XShmSegmentInfo{};
+    auto info = std::make_unique<XShmSegmentInfo>();
     info->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (info->shmid < 0) {
-        delete info;
-        return {};
-    }
+    if (info->shmid < 0) return {};
     info->shmaddr = static_cast<char*>(shmat(info->shmid, nullptr, 0));
     info->readOnly = False;
     unsigned long errorsBefore = xconn::ErrorCount();
-    bool attached = info->shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(xconn::Dpy(), info);
+    bool attached = info->shmaddr != kNotAttached && XShmAttach(xconn::Dpy(), info.get());
     XSync(xconn::Dpy(), False);
     // A server that cannot reach our memory (a remote display) refuses it only asynchronously.
     if (attached && xconn::ErrorCount() != errorsBefore) {
@@ -44,18 +49,10 @@ Segment NewSegment(std::size_t bytes) {
     // Marked for removal at once: the segment goes away with the last detach, also on a crash.
     shmctl(info->shmid, IPC_RMID, nullptr);
     if (!attached) {
-        if (info->shmaddr != reinterpret_cast<char*>(-1)) shmdt(info->shmaddr);
-        delete info;
+        DetachLocal(info.release());
         return {};
     }
-    return {info, bytes};
-}
-
-void FreeSegment(Segment s) {
-    XShmDetach(xconn::Dpy(), s.info);
-    XSync(xconn::Dpy(), False);
-    shmdt(s.info->shmaddr);
-    delete s.info;
+    return {SegmentOwner(info.release()), bytes};
 }
 
 Segment TakeSegment(std::size_t bytes) {
@@ -63,59 +60,58 @@ Segment TakeSegment(std::size_t bytes) {
     for (auto it = g_free.begin(); it != g_free.end(); ++it)
         if (it->capacity >= bytes && (best == g_free.end() || it->capacity < best->capacity)) best = it;
     if (best == g_free.end()) return NewSegment(bytes);
-    Segment s = *best;
+    Segment s = std::move(*best);
     g_free.erase(best);
     return s;
 }
 
 void ReturnSegment(Segment s) {
-    g_free.push_back(s);
+    g_free.push_back(std::move(s));
     if (g_free.size() <= kMaxPooled) return;
     auto smallest = std::min_element(g_free.begin(), g_free.end(),
                                      [](const Segment& a, const Segment& b) { return a.capacity < b.capacity; });
-    FreeSegment(*smallest);
     g_free.erase(smallest);
 }
 
 XImage* ImageOver(char* data, XShmSegmentInfo* info, int width, int height) {
     Display* dpy = xconn::Dpy();
-    if (info) return XShmCreateImage(dpy, xconn::RootVisual(), xconn::RootDepth(), ZPixmap, data, info, width, height);
-    return XCreateImage(dpy, xconn::RootVisual(), xconn::RootDepth(), ZPixmap, 0, data, width, height, 32, width * 4);
+    auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    if (info) return XShmCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, data, info, w, h);
+    return XCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, 0, data, w, h, 32,
+                        width * kBytesPerPixel);
 }
 
 bool AttachMemory(PixelBuffer* b, std::size_t bytes) {
     if (xconn::HasShm()) {
         Segment s = TakeSegment(bytes);
         if (s.info) {
-            b->segment = s.info;
-            b->capacity = s.capacity;
             b->pixels = reinterpret_cast<std::uint32_t*>(s.info->shmaddr);
+            b->segment = std::move(s.info);
+            b->capacity = s.capacity;
             return true;
         }
     }
-    b->pixels = static_cast<std::uint32_t*>(std::malloc(bytes));
+    b->heap.reset(static_cast<std::uint32_t*>(std::malloc(bytes)));
+    b->pixels = b->heap.get();
     b->capacity = bytes;
     return b->pixels != nullptr;
 }
 
+std::size_t BytesOf(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel;
+}
+
 }  // namespace
 
-PixelBuffer* Acquire(int width, int height) {
-    auto* b = new PixelBuffer{};
+PixelBufferOwner Acquire(int width, int height) {
+    PixelBufferOwner b(std::make_unique<PixelBuffer>().release());
     if (width <= 0 || height <= 0 || !xconn::Dpy()) return b;
-    std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    if (!AttachMemory(b, bytes)) return b;
+    if (!AttachMemory(b.get(), BytesOf(width, height))) return b;
     b->stale = true;
-    b->image = ImageOver(reinterpret_cast<char*>(b->pixels), b->segment, width, height);
-    if (!b->image || b->image->bytes_per_line != width * 4 || b->image->bits_per_pixel != 32) {
-        // Only the 32-bit layout is drawn into; a stranger visual keeps a plain buffer.
-        if (b->image) {
-            b->image->data = nullptr;
-            b->image->obdata = nullptr;
-            XDestroyImage(b->image);
-        }
-        b->image = nullptr;
-    }
+    b->image.reset(ImageOver(reinterpret_cast<char*>(b->pixels), b->segment.get(), width, height));
+    // Only the 32-bit layout is drawn into; a stranger visual keeps a plain buffer.
+    if (b->image && (b->image->bytes_per_line != width * kBytesPerPixel || b->image->bits_per_pixel != 32))
+        b->image.reset();
     b->width = width;
     b->height = height;
     return b;
@@ -123,7 +119,7 @@ PixelBuffer* Acquire(int width, int height) {
 
 void Settle(PixelBuffer* b) {
     if (!b || !b->stale || !b->pixels) return;
-    std::memset(b->pixels, 0, static_cast<std::size_t>(b->width) * b->height * 4);
+    std::memset(b->pixels, 0, BytesOf(b->width, b->height));
     b->stale = false;
 }
 
@@ -135,26 +131,13 @@ void PrepareWrite(PixelBuffer* b, int x, int y, int w, int h) {
         Settle(b);
 }
 
-void Release(PixelBuffer* b) {
-    deferred::Forget(b);
-    if (!b || screencopy::Adopt(b)) return;
-    if (b->image) {
-        // The pixels are not the image's to free: they belong to the segment or the pool.
-        b->image->data = nullptr;
-        b->image->obdata = nullptr;
-        XDestroyImage(b->image);
-    }
-    if (b->segment)
-        ReturnSegment({b->segment, b->capacity});
-    else
-        std::free(b->pixels);
-    delete b;
-}
+void Release(PixelBuffer* b) { PixelBufferRelease{}(b); }
 
 void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
     std::swap(a->pixels, b->pixels);
     std::swap(a->image, b->image);
     std::swap(a->segment, b->segment);
+    std::swap(a->heap, b->heap);
     std::swap(a->capacity, b->capacity);
     std::swap(a->stale, b->stale);
     std::swap(a->content, b->content);
@@ -163,8 +146,26 @@ void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
 void Drain() {
     screenbatch::Flush();
     screencopy::Reset();
-    for (Segment s : g_free) FreeSegment(s);
     g_free.clear();
 }
 
 }  // namespace pixelpool
+
+void SegmentDetach::operator()(XShmSegmentInfo* info) const {
+    XShmDetach(xconn::Dpy(), info);
+    XSync(xconn::Dpy(), False);
+    shmdt(info->shmaddr);
+    delete info;
+}
+
+// A released buffer's segment goes back to the pool; the image header and any heap pixels go
+// with the buffer. Bitmaps stretched from it are made first, and the last screen copy stays
+// with the layer, for the next copy to start from.
+void PixelBufferRelease::operator()(PixelBuffer* b) const {
+    if (!b) return;
+    deferred::Forget(b);
+    if (screencopy::Adopt(b)) return;
+    b->image.reset();
+    if (b->segment) pixelpool::ReturnSegment({std::move(b->segment), b->capacity});
+    delete b;
+}

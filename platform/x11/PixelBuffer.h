@@ -5,30 +5,48 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
+#include "platform/seam/GdiObjects.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
+
+// A segment attached on both sides; freeing it detaches the server first, then this process.
+struct SegmentDetach {
+    void operator()(XShmSegmentInfo* info) const;
+};
+using SegmentOwner = std::unique_ptr<XShmSegmentInfo, SegmentDetach>;
+
+struct HeapFree {
+    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+};
 
 struct PixelBuffer {
     int width = 0;
     int height = 0;
-    std::uint32_t* pixels = nullptr;
-    XImage* image = nullptr;              // nullptr for an empty buffer
-    XShmSegmentInfo* segment = nullptr;   // nullptr without MIT-SHM
-    std::size_t capacity = 0;             // bytes behind pixels
+    std::uint32_t* pixels = nullptr;          // the segment's or the heap's memory
+    xown::ImageHeader image{};                // nullptr for an empty buffer
+    SegmentOwner segment{};                   // nullptr without MIT-SHM
+    std::unique_ptr<std::uint32_t, HeapFree> heap{};  // the pixels when there is no segment
+    std::size_t capacity = 0;                 // bytes behind pixels
     // Not yet written: the first drawing that covers every pixel saves clearing them.
     bool stale = false;
     // What the pixels show, when the layer knows it: equal non-zero values mean equal pictures.
     std::uint64_t content = 0;
 };
 
+using PixelBufferOwner = std::unique_ptr<PixelBuffer, PixelBufferRelease>;
+
 namespace pixelpool {
 
 // width x height pixels, stale until cleared or fully drawn; never fails for an empty size.
-PixelBuffer* Acquire(int width, int height);
+PixelBufferOwner Acquire(int width, int height);
 // Makes stale pixels black, so a partial drawing or a read sees a defined picture.
 void Settle(PixelBuffer* buffer);
 // Before writing the area (x, y, w, h): a write that covers the whole buffer needs no clearing.
 void PrepareWrite(PixelBuffer* buffer, int x, int y, int w, int h);
+// Frees a buffer the owner let go of with release(), as its owner would.
 void Release(PixelBuffer* buffer);
 // Exchanges the pixel memory of two buffers of the same size.
 void SwapMemory(PixelBuffer* a, PixelBuffer* b);

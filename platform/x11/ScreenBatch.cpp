@@ -1,9 +1,9 @@
 #include "platform/x11/ScreenBatch.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
-#include <type_traits>
+
+#include "platform/x11/XOwners.h"
 
 namespace screenbatch {
 namespace {
@@ -16,21 +16,16 @@ bool SameClip(const std::vector<XRectangle>& a, const std::vector<XRectangle>& b
     });
 }
 
-struct GcDeleter {
-    void operator()(GC gc) const { XFreeGC(xconn::Dpy(), gc); }
-};
-using GcOwner = std::unique_ptr<std::remove_pointer_t<GC>, GcDeleter>;
-
 Pixmap CheckerStipple() {
-    static Pixmap stipple = [] {
+    static const xown::PixmapOwner stipple = [] {
         static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
-        return XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2);
+        return xown::PixmapOwner(XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2));
     }();
-    return stipple;
+    return stipple.Get();
 }
 
 // Both invert what they cover, over every window: a second drawing restores the pixels.
-GcOwner FillGc() {
+xown::Gc FillGc() {
     XGCValues v{};
     v.function = GXinvert;
     v.subwindow_mode = IncludeInferiors;
@@ -41,22 +36,22 @@ GcOwner FillGc() {
     v.plane_mask = AllPlanes;
     unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
                          GCTileStipYOrigin | GCPlaneMask;
-    return GcOwner(XCreateGC(xconn::Dpy(), xconn::Root(), mask, &v));
+    return xown::Gc(XCreateGC(xconn::Dpy(), xconn::Root(), mask, &v));
 }
 
-GcOwner LineGc() {
+xown::Gc LineGc() {
     XGCValues l{};
     l.function = GXinvert;
     l.subwindow_mode = IncludeInferiors;
     l.line_width = 0;
     l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
     l.plane_mask = AllPlanes;
-    return GcOwner(XCreateGC(xconn::Dpy(), xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l));
+    return xown::Gc(XCreateGC(xconn::Dpy(), xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l));
 }
 
 void Send(ScreenBatch& b) {
     Display* dpy = xconn::Dpy();
-    GcOwner fill = FillGc(), line = LineGc();
+    xown::Gc fill = FillGc(), line = LineGc();
     if (b.clipped) {
         XSetClipRectangles(dpy, fill.get(), 0, 0, b.clip.data(), static_cast<int>(b.clip.size()), YXBanded);
         XSetClipRectangles(dpy, line.get(), 0, 0, b.clip.data(), static_cast<int>(b.clip.size()), YXBanded);

@@ -1,19 +1,30 @@
 // Drawing surfaces on X11. Bitmaps are client-side pixel buffers the server reads and writes
 // through shared memory; the screen is read from and drawn onto the root window with
 // IncludeInferiors, so that every top-level window is part of it.
-#include "platform/qt/WindowImpl.h"
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
+#include "platform/seam/GdiObjects.h"
+#include "platform/seam/NativeWindow.h"
 #include "platform/x11/DeferredDrawing.h"
-#include "platform/x11/GdiObjects.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
+
+// A display surface's inverting drawing, held until the surface is deleted.
+struct InvertPens {
+    ScreenBatch drawn;
+};
+
+void InvertPensRelease::operator()(InvertPens* pens) const { delete pens; }
 
 namespace {
 
@@ -21,7 +32,7 @@ namespace {
 GdiObject g_stockBitmap{nullptr, nullptr, true};
 
 PixelBuffer* BufferOf(const DeviceContext* dc) {
-    PixelBuffer* b = dc && dc->selected ? dc->selected->buffer : nullptr;
+    PixelBuffer* b = dc && dc->selected ? dc->selected->buffer.get() : nullptr;
     return b && b->pixels ? b : nullptr;
 }
 
@@ -68,28 +79,29 @@ void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
     }
 }
 
-// Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
-// off the screen's edge is clipped first, since the server refuses it with BadMatch.
 // A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
 // otherwise into a pooled image of the piece's size and copied over; false when it cannot be.
 bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     if (!xconn::HasShm() || !FullyOnScreen(sx, sy, w, h)) return false;
     if (dx == 0 && dy == 0 && w == dst->width && h == dst->height) {
-        if (!dst->image || !dst->segment || !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image, sx, sy, AllPlanes))
+        if (!dst->image || !dst->segment ||
+            !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes))
             return false;
         KeepColourBits(dst, 0, 0, w, h);
         return true;
     }
-    PixelBuffer* piece = pixelpool::Acquire(w, h);
-    bool read = piece->image && piece->segment && XShmGetImage(xconn::Dpy(), xconn::Root(), piece->image, sx, sy, AllPlanes);
+    PixelBufferOwner piece = pixelpool::Acquire(w, h);
+    bool read = piece->image && piece->segment &&
+                XShmGetImage(xconn::Dpy(), xconn::Root(), piece->image.get(), sx, sy, AllPlanes);
     if (read) {
         CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {piece->pixels, w, h}, {0, 0, w, h});
         KeepColourBits(dst, dx, dy, w, h);
     }
-    pixelpool::Release(piece);
     return read;
 }
 
+// Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
+// off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     if (ReadShared(dst, dx, dy, w, h, sx, sy)) return;
     PixelSurface out{dst->pixels, dst->width, dst->height};
@@ -99,8 +111,8 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
     int x1 = std::min(sx + w, xconn::ScreenWidth()), y1 = std::min(sy + h, xconn::ScreenHeight());
     if (x0 >= x1 || y0 >= y1) return;
-    XImage* img = XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
-                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
+                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap));
     if (!img) return;
     if (img->bits_per_pixel == 32) {
         for (int row = 0; row < y1 - y0; ++row) {
@@ -110,15 +122,14 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         }
         KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
     }
-    XDestroyImage(img);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
-    if (!windowimpl::ClientDrawable(dst->window)) return;
-    Window win = windowimpl::ClientXWindow(dst->window);
-    if (!win) return;
-    WindowImpl::Shown put{win, deferred::Name(src), x, y, w, h, sx, sy};
-    if (put.content && put == dst->window->shown) {
+    Window win = nativewindow::DrawableClient(dst->window);
+    nativewindow::ShownPicture* shown = nativewindow::Shown(dst->window);
+    if (!win || !shown) return;
+    nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
+    if (put.content && put == *shown) {
         trace::Event("kept", {w, h});  // the window shows it already
         return;
     }
@@ -127,15 +138,16 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     if (!src->image) return;
     Display* dpy = xconn::Dpy();
     screenbatch::Flush();
-    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     if (src->segment && xconn::HasShm())
-        XShmPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+        XShmPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                     False);
     else
-        XPutImage(dpy, win, gc, src->image, sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    XFreeGC(dpy, gc);
+        XPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    gc.reset();
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
-    dst->window->shown = put;
+    *shown = put;
     trace::Event("put", {w, h});
 }
 
@@ -148,50 +160,62 @@ bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx,
     return *w > 0 && *h > 0;
 }
 
+// Surfaces and bitmaps are handles the program frees; the call that frees one takes it back
+// into an owner first, so every path out of it lets go.
+HDC Handed(std::unique_ptr<DeviceContext> dc) { return dc.release(); }
+
 }  // namespace
 
-WindowImpl* GetDesktopWindow() { return windowimpl::Desktop(); }
+WindowImpl* GetDesktopWindow() { return nativewindow::Desktop(); }
 
 HDC GetDC(WindowImpl* window) {
     if (!xconn::Dpy()) return nullptr;
-    if (!window || window->desktop) return new DeviceContext{DcKind::Desktop};
-    if (window->control) return new DeviceContext{DcKind::Control, window};
-    return new DeviceContext{DcKind::Window, window};
+    switch (nativewindow::KindOf(window)) {
+        case nativewindow::Kind::Desktop: return Handed(std::make_unique<DeviceContext>(DcKind::Desktop));
+        case nativewindow::Kind::Control: return Handed(std::make_unique<DeviceContext>(DcKind::Control, window));
+        case nativewindow::Kind::Window: break;
+    }
+    return Handed(std::make_unique<DeviceContext>(DcKind::Window, window));
 }
 
 int ReleaseDC(WindowImpl*, HDC dc) {
     if (!dc) return 0;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
-    delete dc;
     return 1;
 }
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    return new DeviceContext{DcKind::Display};
+    auto dc = std::make_unique<DeviceContext>(DcKind::Display);
+    dc->pens.reset(new InvertPens);
+    return Handed(std::move(dc));
 }
 
 HDC CreateCompatibleDC(HDC) {
     if (!xconn::Dpy()) return nullptr;
-    auto* dc = new DeviceContext{DcKind::Memory};
+    auto dc = std::make_unique<DeviceContext>(DcKind::Memory);
     dc->selected = &g_stockBitmap;
-    return dc;
+    return Handed(std::move(dc));
 }
 
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
+    std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
     // The drawing goes to the server once something could see it, or not at all when the next
     // surface draws the same again.
-    screenbatch::Close(std::move(dc->screen));
+    if (dc->pens) screenbatch::Close(std::move(dc->pens->drawn));
+    dc->pens.reset();
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
-    delete dc;
     return TRUE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!dc) return nullptr;
-    return new GdiObject{pixelpool::Acquire(std::max(0, width), std::max(0, height))};
+    auto bitmap = std::make_unique<GdiObject>();
+    bitmap->buffer = pixelpool::Acquire(std::max(0, width), std::max(0, height));
+    return bitmap.release();
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -207,8 +231,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     if (!object || object->stock || object->selectedInto || object->fontUsers > 0) return FALSE;
-    pixelpool::Release(object->buffer);
-    delete object;
+    std::unique_ptr<GdiObject> owned(object);
     return TRUE;
 }
 
@@ -272,12 +295,13 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
-    for (int i = 0; i < n; ++i) dc->screen.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
+    for (int i = 0; i < n; ++i)
+        dc->pens->drawn.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
     return TRUE;
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display) return 0;
+    if (!dc || dc->kind != DcKind::Display || !dc->pens) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -293,8 +317,8 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
-    dc->screen.clipped = true;
-    dc->screen.clip.assign(bands, bands + n);
+    dc->pens->drawn.clipped = true;
+    dc->pens->drawn.clip.assign(bands, bands + n);
     return n ? 3 : 1;  // a complex region, or none left
 }
 
@@ -318,7 +342,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) dc->screen.ops.push_back({true, from.x, from.y, x, y});
+        if (dc->rop2 == R2_NOT && dc->pens) dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
@@ -356,7 +380,7 @@ BOOL GetCursorPos(CPoint* point) {
 }
 
 const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
-    PixelBuffer* b = bitmap ? bitmap->buffer : nullptr;
+    PixelBuffer* b = bitmap ? bitmap->buffer.get() : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
     deferred::Realise(b);

@@ -13,7 +13,6 @@ namespace xconn {
 
 // Opens the connection once; false when no X display can be reached.
 bool Open();
-void Close();
 Display* Dpy();
 Window Root();
 int ScreenWidth();
@@ -22,10 +21,9 @@ Visual* RootVisual();
 int RootDepth();
 bool HasShm();
 void DisableShm();
-// True when the visual is the 24-bit TrueColor with 32-bit pixels the fast paths assume.
-bool IsDirect32();
 
-// X errors are recorded and the program carries on; returns the count so far.
+// X errors are recorded, each written to the trace, and the program carries on; returns the
+// count so far.
 unsigned long ErrorCount();
 
 }  // namespace xconn

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "res/ProductVersion.h"
+
 #ifndef ORBISK_EXE
 #error "ORBISK_EXE must name the program under test"
 #endif
@@ -55,7 +57,7 @@ void MagnifierSession::start() {
     env.insert(env.end(), environment_.begin(), environment_.end());
     process_ = std::make_unique<OrbiskProcess>(executable_, std::vector<std::string>{}, env);
     bool found = x_.waitUntil([&] {
-        top_ = x_.findWindowByName("Orbisk 1.1");
+        top_ = x_.findWindowByName(ORBISK_NAME_VERSION);
         client_ = x_.findWindowByName("orbisk-client");
         return top_ && client_ && x_.geometry(client_).mapped && puts() > 0;
     });

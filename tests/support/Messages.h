@@ -1,11 +1,13 @@
-// The numbers of the window messages the tests look for in the program's trace.
+// The window messages the tests look for in the program's trace, by the program's own numbers.
 #pragma once
 
-constexpr unsigned kWmSize = 0x0005;
-constexpr unsigned kWmKeyDown = 0x0100;
-constexpr unsigned kWmCommand = 0x0111;
-constexpr unsigned kWmSysCommand = 0x0112;
-constexpr unsigned kWmTimer = 0x0113;
-constexpr unsigned kWmHScroll = 0x0114;
-constexpr unsigned kWmInitMenu = 0x0116;
-constexpr unsigned kWmCaptureChanged = 0x0215;
+#include "platform/Types.h"
+
+constexpr unsigned kWmSize = WM_SIZE;
+constexpr unsigned kWmKeyDown = WM_KEYDOWN;
+constexpr unsigned kWmCommand = WM_COMMAND;
+constexpr unsigned kWmSysCommand = WM_SYSCOMMAND;
+constexpr unsigned kWmTimer = WM_TIMER;
+constexpr unsigned kWmHScroll = WM_HSCROLL;
+constexpr unsigned kWmInitMenu = WM_INITMENU;
+constexpr unsigned kWmCaptureChanged = WM_CAPTURECHANGED;

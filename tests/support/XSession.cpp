@@ -298,6 +298,18 @@ void XSession::keyTap(const char* keysymName, std::initializer_list<const char*>
     XSync(display_, False);
 }
 
+void XSession::keyPress(const char* keysymName) {
+    bool unused = false;
+    fakeKey(keycodeFor(keysymName, unused), true);
+    XSync(display_, False);
+}
+
+void XSession::keyRelease(const char* keysymName) {
+    bool unused = false;
+    fakeKey(keycodeFor(keysymName, unused), false);
+    XSync(display_, False);
+}
+
 Point XSession::pointer() {
     Window rootReturn, child;
     int rootX = 0, rootY = 0, winX, winY;
@@ -306,14 +318,31 @@ Point XSession::pointer() {
     return {rootX, rootY};
 }
 
+std::vector<unsigned long> XSession::cardinals(unsigned long w, const char* property) {
+    // Large enough for an icon of every theme size up to 256x256.
+    return longProperty(w, property, "CARDINAL", 1 << 20);
+}
+
+std::string XSession::resources() { return stringProperty(root_, "RESOURCE_MANAGER"); }
+
+void XSession::setResources(const std::string& text) {
+    if (text.empty())
+        XDeleteProperty(display_, root_, atom("RESOURCE_MANAGER"));
+    else
+        XChangeProperty(display_, root_, atom("RESOURCE_MANAGER"), XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XSync(display_, False);
+}
+
 unsigned long XSession::atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-std::vector<unsigned long> XSession::longProperty(unsigned long w, const char* property, const char* type) {
+std::vector<unsigned long> XSession::longProperty(unsigned long w, const char* property, const char* type,
+                                                  long maxLongs) {
     Atom actualType;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display_, w, atom(property), 0, 1024, False, atom(type), &actualType, &format,
+    int status = XGetWindowProperty(display_, w, atom(property), 0, maxLongs, False, atom(type), &actualType, &format,
                                     &count, &after, &raw);
     std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
     if (status != Success || !data || format != 32)

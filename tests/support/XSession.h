@@ -64,6 +64,9 @@ public:
     void click(int x, int y, int button = 1);
     // Keysym names as Xlib knows them: "F5", "space", "Return", "Alt_L".
     void keyTap(const char* keysymName, std::initializer_list<const char*> modifiers = {});
+    // A key held down across other input, such as Ctrl over a wheel turn.
+    void keyPress(const char* keysymName);
+    void keyRelease(const char* keysymName);
     Point pointer();
 
     // A viewable match wins over an unmapped one; 0 if none.
@@ -75,6 +78,11 @@ public:
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
     bool windowManagerRunning();
+    // A window's 32-bit CARDINAL property (_NET_WM_ICON), empty when it has none.
+    std::vector<unsigned long> cardinals(unsigned long w, const char* property);
+    // The root's RESOURCE_MANAGER text (what xrdb loads, e.g. "Xft.dpi: 192\n"); empty removes it.
+    std::string resources();
+    void setResources(const std::string& text);
 
     // As a frame's buttons would: through the window manager when there is one.
     void closeWindow(unsigned long w);
@@ -100,7 +108,8 @@ public:
 
 private:
     unsigned long atom(const char* name) const;
-    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type);
+    std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type,
+                                            long maxLongs = 1024);
     std::string stringProperty(unsigned long w, const char* property);
     void walkTree(unsigned long w, const std::string& prefix, unsigned long& found, unsigned long& fallback);
     void sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data);

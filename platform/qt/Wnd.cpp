@@ -11,6 +11,7 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "platform/qt/ControlProc.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/SystemMenu.h"
@@ -104,20 +105,17 @@ void CWnd::GetClientRect(CRect* rect) const {
 void CWnd::GetWindowRect(CRect* rect) const {
     *rect = CRect{};
     if (!m_hWnd || !m_hWnd->top) return;
-    QRect g = m_hWnd->top->frameGeometry();
+    // On the root, as the screen copies and the frame that spares this window are.
+    QRect g = devicepx::Global(m_hWnd->top, m_hWnd->top->frameGeometry());
     *rect = CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
-
-BOOL CWnd::IsIconic() const { return windowimpl::Iconic(m_hWnd); }
-
-BOOL CWnd::IsWindowVisible() const { return m_hWnd && m_hWnd->top && m_hWnd->top->isVisible(); }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     if (!m_hWnd || !m_hWnd->top) return FALSE;
     if (insertAfter == &wndTopMost || insertAfter == &wndNoTopMost)
         windowimpl::SetOnTop(m_hWnd, insertAfter == &wndTopMost);
-    if (!(flags & SWP_NOMOVE)) m_hWnd->top->move(x, y);
-    if (!(flags & SWP_NOSIZE)) m_hWnd->top->resize(cx, cy);
+    if (!(flags & SWP_NOMOVE)) m_hWnd->top->move(devicepx::FromGlobal(m_hWnd->top, QPoint(x, y)));
+    if (!(flags & SWP_NOSIZE)) m_hWnd->top->resize(devicepx::FromSize(m_hWnd->top, QSize(cx, cy)));
     return TRUE;
 }
 

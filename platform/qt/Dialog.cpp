@@ -11,6 +11,9 @@
 
 namespace {
 
+// Where no screen can be asked (none attached yet), a work area of the smallest common size.
+constexpr QRect kFallbackWorkArea(0, 0, 1024, 768);
+
 WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     CWnd* owner = parent;
     if (!owner && AfxGetApp()) owner = AfxGetApp()->m_pMainWnd;
@@ -22,7 +25,7 @@ WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
 void Place(WindowImpl* w, WindowImpl* owner) {
     QWidget* top = w->top;
     QRect area = owner && owner->top ? owner->top->frameGeometry() : QRect();
-    QRect work = top->screen() ? top->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect work = top->screen() ? top->screen()->availableGeometry() : kFallbackWorkArea;
     if (area.isNull()) area = work;
     QPoint pos = area.center() - QPoint(top->width() / 2, top->height() / 2);
     pos.setX(std::clamp(pos.x(), work.left(), std::max(work.left(), work.right() + 1 - top->width())));
@@ -107,13 +110,6 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
     return TRUE;
-}
-
-CWnd* CDialog::GetDlgItem(int id) const {
-    if (!m_hWnd) return nullptr;
-    for (ControlImpl& c : m_hWnd->controls)
-        if (c.id == id && c.window) return c.window->wnd;
-    return nullptr;
 }
 
 BOOL CDialog::OnCmdMsg(UINT id) {

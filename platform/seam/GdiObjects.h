@@ -1,18 +1,28 @@
-// The drawing objects and surfaces behind HGDIOBJ and HDC, shared by the X11 surfaces and the
-// Qt text code. Private to platform/. Include this only in .cpp files, after any Qt header.
+// The drawing objects and surfaces behind HGDIOBJ and HDC, shared by the X11 surfaces (bitmaps,
+// the screen) and the Qt text code (fonts, the surfaces of controls). Private to platform/; no
+// backend type appears here, so both backends can include it.
 #pragma once
 
 #include <memory>
 
 #include "platform/Text.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/ScreenBatch.h"
+
+struct PixelBuffer;
+struct InvertPens;
+
+// What frees them lives in the X11 backend, which alone knows what they hold.
+struct PixelBufferRelease {
+    void operator()(PixelBuffer* buffer) const;
+};
+struct InvertPensRelease {
+    void operator()(InvertPens* pens) const;
+};
 
 // A bitmap (buffer) or a font (font). A font is only its description, made into a Qt font when
 // text is drawn, so no Qt object outlives the application. Stock objects belong to the layer
 // and are never deleted.
 struct GdiObject {
-    PixelBuffer* buffer = nullptr;
+    std::unique_ptr<PixelBuffer, PixelBufferRelease> buffer{};
     DeviceContext* selectedInto = nullptr;
     bool stock = false;
     std::unique_ptr<LOGFONT> font{};
@@ -28,7 +38,7 @@ struct DeviceContext {
     GdiObject* selected = nullptr;
     int rop2 = R2_COPYPEN;
     CPoint position{};
-    ScreenBatch screen{};  // a display surface's GCs and drawing, held until it is deleted
+    std::unique_ptr<InvertPens, InvertPensRelease> pens{};  // a display surface's drawing on the screen
     GdiObject* font = nullptr;  // none: the surface's default, the system font
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);

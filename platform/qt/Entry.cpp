@@ -8,8 +8,7 @@
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
-#include "platform/x11/PixelBuffer.h"
-#include "platform/x11/XConnection.h"
+#include "platform/seam/Display.h"
 
 namespace {
 
@@ -24,8 +23,11 @@ void WarnOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
     WarnOnWayland();
-    if (!xconn::Open()) {
+    if (!display::Open()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
                      name ? name : "");
@@ -33,11 +35,9 @@ int main(int argc, char** argv) {
     }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
-    CWinApp* app = AfxGetApp();
-    if (!app) return 1;
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();
-    pixelpool::Drain();
+    display::Shutdown();
     return status;
 }

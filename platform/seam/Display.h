@@ -1,0 +1,17 @@
+// What the Qt backend asks of the layer's own X connection. Private to platform/.
+#pragma once
+
+namespace display {
+
+// Opens the connection, before Qt starts; false when no X display can be reached.
+bool Open();
+// Frees what the connection keeps between frames; for the end of the program.
+void Shutdown();
+// Names a native window for other X clients (WM_NAME and _NET_WM_NAME).
+void NameWindow(unsigned long window, const char* name);
+// Asks the window manager to move or size a top-level window, led by the keyboard, with the
+// pointer at (x, y) on the screen.
+void StartKeyboardMove(unsigned long window, int x, int y);
+void StartKeyboardSize(unsigned long window, int x, int y);
+
+}  // namespace display

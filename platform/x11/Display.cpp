@@ -1,0 +1,52 @@
+// The Qt backend's requests on the layer's own X connection.
+#include "platform/seam/Display.h"
+
+#include <cstring>
+
+#include "platform/x11/PixelBuffer.h"
+#include "platform/x11/XConnection.h"
+
+namespace display {
+namespace {
+
+// _NET_WM_MOVERESIZE directions for a move or size led by the keyboard, as the menu starts them.
+constexpr long kSizeKeyboard = 9;
+constexpr long kMoveKeyboard = 10;
+constexpr long kSourceApplication = 1;
+
+void StartMoveResize(unsigned long window, int x, int y, long direction) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = x;
+    e.xclient.data.l[1] = y;
+    e.xclient.data.l[2] = direction;
+    e.xclient.data.l[4] = kSourceApplication;
+    XSendEvent(dpy, xconn::Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy);
+}
+
+}  // namespace
+
+bool Open() { return xconn::Open(); }
+
+void Shutdown() { pixelpool::Drain(); }
+
+void NameWindow(unsigned long window, const char* name) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window || !name) return;
+    XStoreName(dpy, window, name);
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+    XFlush(dpy);
+}
+
+void StartKeyboardMove(unsigned long window, int x, int y) { StartMoveResize(window, x, y, kMoveKeyboard); }
+
+void StartKeyboardSize(unsigned long window, int x, int y) { StartMoveResize(window, x, y, kSizeKeyboard); }
+
+}  // namespace display
