@@ -96,7 +96,9 @@ void CMagnifierDlg::OnPaint() {
 
 HICON CMagnifierDlg::OnQueryDragIcon() { return m_hIcon; }
 
+// A close in the middle of a drag ends the drag first, so its frame leaves the screen.
 void CMagnifierDlg::OnClose() {
+    if (m_bTracking) EndTracking();
     SaveSettings();
     EndDialog(IDOK);
 }

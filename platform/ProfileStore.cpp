@@ -1,6 +1,7 @@
 #include "platform/ProfileStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,12 +69,22 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// The mode the file has, or what a new file gets under the umask. mkstemp makes its file 0600,
+// which the rename would otherwise carry over.
+mode_t ModeFor(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
 // Writes a sibling temporary file and renames it over the old one.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmp.c_str());
@@ -151,9 +162,19 @@ std::optional<int> ProfileStore::Read(std::string_view section, std::string_view
 }
 
 bool ProfileStore::Write(std::string_view section, std::string_view key, int value) const {
-    Open();
     std::string text;
+    if (!Load(&text)) return false;
+    return Replace(SetIniValue(text, section, key, std::to_string(value)));
+}
+
+bool ProfileStore::Load(std::string* text) const {
+    Open();
+    text->clear();
     std::error_code ec;
-    if (std::filesystem::exists(m_path, ec) && !ReadFile(m_path, &text)) return false;
-    return ReplaceFile(m_path, SetIniValue(text, section, key, std::to_string(value)));
+    return !std::filesystem::exists(m_path, ec) || ReadFile(m_path, text);
+}
+
+bool ProfileStore::Replace(const std::string& text) const {
+    Open();
+    return ReplaceFile(m_path, text);
 }

@@ -19,6 +19,10 @@ public:
     // Opening creates a missing directory and file, for reading as well as for writing.
     std::optional<int> Read(std::string_view section, std::string_view key) const;
     bool Write(std::string_view section, std::string_view key, int value) const;
+    // The whole file's text (empty when there is none yet), and its atomic replacement.
+    bool Load(std::string* text) const;
+    bool Replace(const std::string& text) const;
+    const std::string& Path() const { return m_path; }
 
 private:
     void Open() const;

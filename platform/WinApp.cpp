@@ -7,6 +7,7 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+int g_batchDepth = 0;
 
 std::string ConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -26,8 +27,17 @@ std::string StripDirAndExtension(const std::string& path) {
 CWinApp::CWinApp() { g_app = this; }
 
 CWinApp::~CWinApp() {
+    FlushProfile();
     if (g_app == this) g_app = nullptr;
 }
+
+ProfileBatch::ProfileBatch() { ++g_batchDepth; }
+
+ProfileBatch::~ProfileBatch() {
+    if (--g_batchDepth == 0 && g_app) g_app->FlushProfile();
+}
+
+bool ProfileBatch::Active() { return g_batchDepth > 0; }
 
 CWinApp* AfxGetApp() { return g_app; }
 
@@ -50,12 +60,31 @@ std::string CWinApp::ProfilePath() const {
 
 int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) {
     if (m_company.empty()) return defaultValue;
+    if (m_pendingProfile) {
+        std::optional<std::string> v = FindIniValue(*m_pendingProfile, section, key);
+        return (v ? ParseProfileInt(*v) : std::nullopt).value_or(defaultValue);
+    }
     return ProfileStore(ProfilePath()).Read(section, key).value_or(defaultValue);
 }
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* key, int value) {
     if (m_company.empty()) return FALSE;
-    return ProfileStore(ProfilePath()).Write(section, key, value);
+    ProfileStore store(ProfilePath());
+    if (!ProfileBatch::Active()) return store.Write(section, key, value);
+    if (!m_pendingProfile) {
+        std::string text;
+        if (!store.Load(&text)) return FALSE;
+        m_pendingProfile = std::move(text);
+    }
+    m_pendingProfile = SetIniValue(*m_pendingProfile, section, key, std::to_string(value));
+    return TRUE;
+}
+
+void CWinApp::FlushProfile() {
+    if (!m_pendingProfile) return;
+    std::string text = std::move(*m_pendingProfile);
+    m_pendingProfile.reset();
+    ProfileStore(ProfilePath()).Replace(text);
 }
 
 BOOL CWinApp::OnCmdMsg(UINT id) {

@@ -1,6 +1,7 @@
 // The application object and the per-user profile store behind it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Types.h"
@@ -30,6 +31,8 @@ public:
     // Where the profile lives once SetRegistryKey has named the company.
     std::string ProfilePath() const;
     void SetModulePath(const std::string& path);
+    // Writes what the handlers of one message gathered; see ProfileBatch.
+    void FlushProfile();
 
     CWnd* m_pMainWnd = nullptr;
 
@@ -40,6 +43,18 @@ private:
     std::string m_modulePath;
     std::string m_appName;
     std::string m_company;
+    std::optional<std::string> m_pendingProfile;  // the file's text, written at the batch's end
+};
+
+// Profile writes made while a message is handled are gathered and written once, when the
+// outermost handler returns: the seven writes of one save replace the file once, whole.
+class ProfileBatch {
+public:
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+    static bool Active();
 };
 
 CWinApp* AfxGetApp();

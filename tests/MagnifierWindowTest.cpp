@@ -2,6 +2,7 @@
 // by real input and checked on the screen's pixels, the window's properties and the store.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -202,6 +203,35 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
                                                             {"NoMouse", "0"},   {"Grid", "1"},       {"AutoUpdate", "0"},
                                                             {"OnTop", "1"}};
     for (auto [key, value] : expected) EXPECT_EQ(testx::IniValue(ini, key), value) << key << " in\n" << ini;
+}
+
+// Resident memory of a process in megabytes, shared-memory pages it touched included.
+long ResidentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+
+TEST_F(MagnifierWindowTest, MemoryFollowsTheWindowBackDown) {
+    MagnifierSession m(X(), "[Settings]\nMagnify=2\n");
+    m.start();
+    ASSERT_TRUE(m.sync());
+    long fresh = ResidentMegabytes(m.process().pid());
+    auto resizeTo = [&](int w, int h) {
+        Geometry top = X().geometry(m.top()), c = m.clientGeometry();
+        X().resizeClient(m.top(), top.width + (w - c.width), top.height + (h - c.height));
+        return m.waitFor([&] { return m.clientGeometry().width == w && m.grabs().back().width == w; });
+    };
+    // Far beyond the screen: each capture and zoom image is hundreds of megabytes.
+    ASSERT_TRUE(resizeTo(10000, 10000));
+    ASSERT_TRUE(m.sync());
+    long huge = ResidentMegabytes(m.process().pid());
+    ASSERT_TRUE(resizeTo(300, 300));
+    ASSERT_TRUE(m.sync());
+    long after = ResidentMegabytes(m.process().pid());
+    EXPECT_LT(after, fresh + 50) << "fresh " << fresh << " MB, at 10000x10000 " << huge << " MB, after " << after << " MB";
 }
 
 // The window manager picks the icon size it draws; each theme size is there, drawn for it.

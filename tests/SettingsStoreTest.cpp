@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "magnifier/SettingsStore.h"
@@ -143,6 +147,74 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(Stored(), kAllSet);
     EXPECT_EQ(fs::directory_iterator(File().parent_path())->path(), File()) << "no temporary file left";
+}
+
+TEST_F(SettingsStoreTest, SavingKeepsTheFileMode) {
+    struct Case {
+        const char* why;
+        mode_t before;  // 0: no file yet
+        mode_t umask;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"an existing 0644 file stays 0644", 0644, 022, 0644},
+        {"a mode the user chose is kept", 0640, 022, 0640},
+        {"a new file is 0644 under the umask", 0, 022, 0644},
+        {"a stricter umask makes it private", 0, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(fs::path(dir_) / "Tamarholt");
+        if (c.before) {
+            Store(kAllSet);
+            ASSERT_EQ(chmod(File().c_str(), c.before), 0);
+        }
+        mode_t old = umask(c.umask);
+        WriteSettings(app_, MagnifierSettings{0, 9, 0, 1, 1, 0, 1});
+        umask(old);
+        struct stat st {};
+        ASSERT_EQ(stat(File().c_str(), &st), 0) << c.why;
+        EXPECT_EQ(st.st_mode & 07777, c.after) << c.why;
+    }
+}
+
+// The writes of one handler reach the file once, when the outermost handler returns; reads in
+// between see them.
+TEST_F(SettingsStoreTest, WritesInOneBatchReplaceTheFileOnce) {
+    Store(kAllSet);
+    MagnifierSettings s{1, 3, 1, 0, 0, 0, 1};
+    {
+        ProfileBatch outer;
+        {
+            ProfileBatch inner;
+            WriteSettings(app_, s);
+        }
+        EXPECT_EQ(Stored(), kAllSet) << "nothing written before the outermost batch ends";
+        EXPECT_EQ(ReadSettings(app_), s);
+    }
+    EXPECT_EQ(ReadSettings(app_), s);
+    EXPECT_NE(Stored().find("Magnify=3\n"), std::string::npos);
+}
+
+// A save killed at any moment leaves one whole record: the old one or the new one.
+TEST_F(SettingsStoreTest, ASaveKilledAtAnyMomentLeavesAWholeRecord) {
+    const MagnifierSettings a{0, 5, 0, 1, 1, 1, 0}, b{1, 12, 1, 0, 0, 0, 1};
+    WriteSettings(app_, a);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                ProfileBatch batch;
+                WriteSettings(app_, i % 2 ? a : b);
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        MagnifierSettings got = ReadSettings(app_);
+        ASSERT_TRUE(got == a || got == b) << "round " << round << ": a mixed record in\n" << Stored();
+    }
 }
 
 }  // namespace

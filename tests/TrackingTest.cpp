@@ -2,9 +2,13 @@
 // input. The screen must never keep a mark of the frame once a drag is over.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +18,7 @@
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
+#include "tests/support/PaintedWindow.h"
 #include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
 
@@ -34,43 +39,58 @@ std::string Ini(int factor, bool autoUpdate, bool noMouse, bool crosshair = true
 
 Area AreaOf(const Geometry& g) { return {g.x, g.y, g.width, g.height}; }
 
-// The screen outside `spared` shows the root pattern and nothing else.
-bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where) {
+Area AreaOf(const testx::PaintedWindow& w) { return {w.x, w.y, w.width, w.height}; }
+
+// What the screen shows outside the magnifier: the root pattern, under the other clients'
+// windows in their colours, the later ones on top.
+using Others = std::vector<std::unique_ptr<testx::PaintedWindow>>;
+
+std::uint32_t Expected(const Others& others, int x, int y) {
+    for (auto it = others.rbegin(); it != others.rend(); ++it)
+        if (AreaOf(**it).contains(x, y)) return (*it)->rgb;
+    return testx::XSession::patternPixel(x, y);
+}
+
+// The screen outside `spared` shows what the other clients show and nothing else.
+bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where, const Others& others = {}) {
     testx::Image screen = x.grabRoot(0, 0, x.screenWidth(), x.screenHeight());
     for (int y = 0; y < screen.height; ++y)
         for (int px = 0; px < screen.width; ++px)
-            if (!spared.contains(px, y) && screen.at(px, y) != testx::XSession::patternPixel(px, y)) {
+            if (!spared.contains(px, y) && screen.at(px, y) != Expected(others, px, y)) {
                 *where = "mark at " + std::to_string(px) + "," + std::to_string(y);
                 return false;
             }
     return true;
 }
 
-// With auto update on, a tick's frame flashes on the screen for the moment between its draw
-// and its erase; only a mark that is still there on a second look is left behind.
-bool ScreenStaysClean(testx::XSession& x, MagnifierSession& m, const Area& spared, std::string* where) {
-    for (int look = 0; look < 3; ++look) {
-        if (ScreenClean(x, spared, where)) return true;
-        m.sync();
-    }
-    return false;
+// A tick's frame flashes on the screen between its draw and its erase, and other clients
+// repaint what a repair exposed when they get to it; only a mark that stays is left behind.
+bool ScreenStaysClean(testx::XSession& x, const Area& spared, std::string* where, const Others& others = {}) {
+    return x.waitUntil([&] { return ScreenClean(x, spared, where, others); }, std::chrono::seconds(3));
 }
 
 // The client area shows the zoom of the last capture. With auto update the program may
 // capture again while the test looks, so any capture from just before to just after the look
-// will do. Captures that saw the magnifier's own window show it, which the model does not
-// know, so they are not checked.
-bool ShowsLastCapture(MagnifierSession& m, const Area& window, const std::string& ini, int factor,
-                      std::string* why) {
+// will do. Captures that saw the magnifier's own window or another client's show what the
+// model does not know, so they are not checked; nor are captures before `trustedFrom`.
+bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others, std::size_t trustedFrom,
+                      const std::string& ini, int factor, std::string* why) {
     bool grid = testx::IniValue(ini, "Grid") == "1";
     std::size_t before = m.grabs().size();
     testx::Image shown = m.grabClient();
     std::vector<Area> grabs = m.grabs();
     Geometry client = m.clientGeometry();
-    if (before == 0) return true;
-    for (std::size_t i = before - 1; i < grabs.size(); ++i)
-        if (grabs[i].intersects(window) || grabs[i].width != client.width || grabs[i].height != client.height)
-            return true;
+    if (before == 0 || before - 1 < trustedFrom) return true;
+    std::vector<Area> unknown{window};
+    for (const auto& o : others) {
+        if (AreaOf(*o).intersects(AreaOf(client))) return true;  // covers what the window shows
+        unknown.push_back(AreaOf(*o));
+    }
+    for (std::size_t i = before - 1; i < grabs.size(); ++i) {
+        if (grabs[i].width != client.width || grabs[i].height != client.height) return true;
+        for (const Area& u : unknown)
+            if (grabs[i].intersects(u)) return true;
+    }
     for (std::size_t i = before - 1; i < grabs.size(); ++i)
         if (testx::CountMismatches(shown, testx::ZoomedView(grabs[i], factor, true, grid), why) == 0) return true;
     *why = "the window does not show the last capture: " + *why;
@@ -88,47 +108,118 @@ unsigned SeedFromEnvironment(unsigned fallback) {
     return s && *s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : fallback;
 }
 
+// Moves the magnifier's window, frame and all, as another client would, and waits until the
+// window manager has placed it there (or as near as the screen lets it).
+void MoveFrameTo(MagnifierSession& m, int x, int y) {
+    unsigned long frame = testx::ScreenTest::X().topLevelOf(m.top());
+    Geometry before = testx::ScreenTest::X().geometry(frame);
+    testx::ScreenTest::X().moveWindow(m.top(), x, y);
+    m.waitFor([&] {
+        Geometry now = testx::ScreenTest::X().geometry(frame);
+        return (now.x == x && now.y == y) || now.x != before.x || now.y != before.y;
+    }, std::chrono::seconds(2));
+}
+
 class RandomSession {
 public:
     RandomSession(testx::XSession& x, unsigned seed) : x_(x), rng_{std::mt19937(seed)} {
         factor_ = rng_.in(1, 8);
         ini_ = Ini(factor_, rng_.chance(50), rng_.chance(50), rng_.chance(70), rng_.chance(50));
-        m_ = std::make_unique<MagnifierSession>(x, ini_);
-        m_->start();
         log_ << "settings " << ini_;
+        launch();
     }
 
-    // Ends a drag in progress, so the last look sees the screen with no drag.
+    // Ends a drag in progress, so the last look sees the screen with no drag; then the program
+    // ends by its close box, which must leave the screen as clean.
     void finish() {
         release();
         check();
+        if (::testing::Test::HasFatalFailure()) return;
+        endBy("close", [&] { x_.closeWindow(m_->top()); });
     }
 
     void step() {
-        int pick = rng_.in(0, 99);
-        if (pick < 15) press();
-        else if (pick < 55) move();
-        else if (pick < 70) release();
-        else if (pick < 76) tick();
-        else if (pick < 82) resize();
-        else if (pick < 86) toggleAutoUpdate();
-        else if (pick < 89) toggleNoMouse();
-        else if (pick < 95) minimise();
-        else restore();
+        using Action = void (RandomSession::*)();
+        struct Entry {
+            int weight;
+            Action action;
+        };
+        static const Entry table[] = {
+            {15, &RandomSession::press},
+            {38, &RandomSession::move},
+            {15, &RandomSession::release},
+            {5, &RandomSession::tick},
+            {5, &RandomSession::resize},
+            {3, &RandomSession::toggleAutoUpdate},
+            {2, &RandomSession::toggleNoMouse},
+            {4, &RandomSession::minimise},
+            {4, &RandomSession::restore},
+            {1, &RandomSession::closeRequest},
+            {1, &RandomSession::terminate},
+            {2, &RandomSession::unmapAndRemap},
+            {2, &RandomSession::switchWorkspace},
+            {1, &RandomSession::replaceWindowManager},
+            {1, &RandomSession::killWindowManager},
+            {4, &RandomSession::windowOverTheFrame},
+            {2, &RandomSession::toggleAnimatedWindow},
+            {4, &RandomSession::ownWindowOverTheFrame},
+        };
+        int total = 0;
+        for (const Entry& e : table) total += e.weight;
+        int pick = rng_.in(0, total - 1);
+        for (const Entry& e : table) {
+            if (pick < e.weight) {
+                (this->*e.action)();
+                break;
+            }
+            pick -= e.weight;
+        }
         if (::testing::Test::HasFatalFailure()) return;
         check();
     }
 
 private:
+    void launch() {
+        m_ = std::make_unique<MagnifierSession>(x_, ini_);
+        m_->start();
+        dragging_ = false;
+        tainted_ = false;
+        trustedFrom_ = 0;
+        iconic_ = false;
+    }
+
+    Area magnifierArea() { return iconic_ ? Area{} : AreaOf(x_.geometry(x_.topLevelOf(m_->top()))); }
+
     void check() {
         ASSERT_TRUE(m_->sync()) << log_.str();
         if (dragging_) return;
-        Area window = iconic_ ? Area{} : AreaOf(x_.geometry(x_.topLevelOf(m_->top())));
+        Area window = magnifierArea();
         std::string why;
-        ASSERT_TRUE(ScreenStaysClean(x_, *m_, window, &why)) << why << "\n" << log_.str();
+        ASSERT_TRUE(ScreenStaysClean(x_, window, &why, others_)) << why << "\n" << log_.str();
         if (!iconic_) {
-            ASSERT_TRUE(ShowsLastCapture(*m_, window, ini_, factor_, &why)) << why << "\n" << log_.str();
+            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, trustedFrom_, ini_, factor_, &why)) << why << "\n" << log_.str();
         }
+    }
+
+    // The drag ends when the grab goes with the window; the test's button comes up after.
+    void expectDragLost(std::size_t lostBefore) {
+        if (!dragging_) return;
+        ASSERT_TRUE(m_->waitFor([&] { return m_->messages(kWmCaptureChanged).size() > lostBefore; })) << log_.str();
+        x_.buttonUp();
+        dragEnded();
+    }
+
+    // Something repainted under the frame during this drag, so its erases left marks that
+    // the drag's later captures saw; the repair at its end clears the screen, not the pictures
+    // taken before. Those are not checked, only the captures after the drag.
+    void repaintedUnderTheFrame() {
+        if (dragging_) tainted_ = true;
+    }
+
+    void dragEnded() {
+        dragging_ = false;
+        if (tainted_) trustedFrom_ = m_->grabs().size();
+        tainted_ = false;
     }
 
     void press() {
@@ -159,7 +250,7 @@ private:
         if (!dragging_) return;
         log_ << "release\n";
         x_.buttonUp();
-        dragging_ = false;
+        dragEnded();
     }
 
     void tick() {
@@ -187,11 +278,8 @@ private:
         log_ << "toggle auto update\n";
         std::size_t lost = m_->messages(kWmCaptureChanged).size();
         x_.keyTap("v", {"Alt_L"});
-        if (dragging_) {
-            ASSERT_TRUE(m_->waitFor([&] { return m_->messages(kWmCaptureChanged).size() > lost; })) << log_.str();
-            x_.buttonUp();
-            dragging_ = false;
-        }
+        expectDragLost(lost);
+        if (::testing::Test::HasFatalFailure()) return;
         x_.keyTap("a");
     }
 
@@ -215,12 +303,7 @@ private:
         x_.iconify(m_->top());
         ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(m_->top()).mapped; })) << log_.str();
         iconic_ = true;
-        if (dragging_) {
-            // The grab goes with the window; the drag must end and leave nothing behind.
-            ASSERT_TRUE(m_->waitFor([&] { return m_->messages(kWmCaptureChanged).size() > lost; })) << log_.str();
-            x_.buttonUp();
-            dragging_ = false;
-        }
+        expectDragLost(lost);
     }
 
     void restore() {
@@ -231,13 +314,143 @@ private:
         iconic_ = false;
     }
 
+    // The program ends, by a close request or a signal, in a drag or not: it exits 0 with its
+    // settings saved and leaves the screen as the other clients show it. Then it starts again.
+    template <class End>
+    void endBy(const char* how, End end) {
+        log_ << how << (dragging_ ? " during a drag" : "") << "\n";
+        end();
+        std::optional<int> status = m_->process().waitExit(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << how << ": still running\n" << log_.str();
+        EXPECT_EQ(*status, 0) << how << "\n" << log_.str();
+        std::string ini = m_->readIni();
+        for (const char* key : {"Crosshair", "CenterZoom", "Magnify", "NoMouse", "Grid", "AutoUpdate", "OnTop"})
+            EXPECT_NE(testx::IniValue(ini, key), "") << how << ": " << key << " saved in\n" << ini << log_.str();
+        x_.buttonUp();
+        dragging_ = false;
+        std::string why;
+        ASSERT_TRUE(ScreenStaysClean(x_, Area{}, &why, others_)) << how << ": " << why << "\n" << log_.str();
+    }
+
+    void closeRequest() {
+        if (iconic_) return;
+        endBy("close request", [&] { x_.closeWindow(m_->top()); });
+        if (!::testing::Test::HasFatalFailure()) launch();
+    }
+
+    void terminate() {
+        endBy("SIGTERM", [&] { ::kill(m_->process().pid(), SIGTERM); });
+        if (!::testing::Test::HasFatalFailure()) launch();
+    }
+
+    void unmapAndRemap() {
+        if (iconic_) return;
+        log_ << "unmap and remap\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        x_.unmapWindow(m_->top());
+        ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(m_->client()).mapped; })) << log_.str();
+        expectDragLost(lost);
+        if (::testing::Test::HasFatalFailure()) return;
+        x_.mapWindow(m_->top());
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped; })) << log_.str();
+    }
+
+    void switchWorkspace() {
+        if (iconic_ || !x_.windowManagerRunning()) return;
+        log_ << "workspace switch\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        x_.switchDesktop(1);
+        ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(m_->client()).mapped; })) << log_.str();
+        expectDragLost(lost);
+        if (::testing::Test::HasFatalFailure()) return;
+        x_.switchDesktop(0);
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped; })) << log_.str();
+    }
+
+    // The window is reparented to a new frame, which unmaps it for a moment: a drag ends.
+    void replaceWindowManager() {
+        if (iconic_) return;
+        log_ << "window manager replaced\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        ASSERT_TRUE(x_.replaceWindowManager()) << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped && x_.topLevelOf(m_->top()) != m_->top(); }))
+            << log_.str();
+        expectDragLost(lost);
+    }
+
+    // The window manager dies: the server takes the window out of the dead frame, unmapping
+    // it for a moment, and a drag ends. Then the window manager comes back.
+    void killWindowManager() {
+        if (iconic_) return;
+        log_ << "window manager killed\n";
+        std::size_t lost = m_->messages(kWmCaptureChanged).size();
+        std::vector<std::string> command;
+        ASSERT_TRUE(x_.killWindowManager(&command)) << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped && x_.topLevelOf(m_->top()) == m_->top(); }))
+            << log_.str();
+        expectDragLost(lost);
+        if (::testing::Test::HasFatalFailure()) return;
+        check();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(x_.restartWindowManager(command)) << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] { return x_.geometry(m_->client()).mapped && x_.topLevelOf(m_->top()) != m_->top(); }))
+            << log_.str();
+    }
+
+    // Where the drag's frame is now, off the magnifier's window; empty when there is none.
+    Area currentFrame() {
+        if (!dragging_ || m_->grabs().empty()) return {};
+        return m_->grabs().back();
+    }
+
+    // A window of another program over a corner of the frame, and gone again: the screen
+    // under it is repainted without the frame.
+    void windowOverTheFrame() {
+        Area frame = currentFrame();
+        if (frame.width == 0) return;
+        Area over{std::max(0, frame.x - 12), std::max(0, frame.y - 12), 40, 40};
+        if (over.intersects(magnifierArea())) return;
+        log_ << "window over the frame at " << over.x << "," << over.y << "\n";
+        testx::PaintedWindow w(over.x, over.y, over.width, over.height, 0x30A050, false);
+        repaintedUnderTheFrame();
+    }
+
+    // Another program repainting its window all the time; the frame crosses it or not.
+    void toggleAnimatedWindow() {
+        if (!others_.empty()) {
+            log_ << "animated window closed\n";
+            others_.clear();
+            return;
+        }
+        Area a{rng_.in(0, x_.screenWidth() - 200), rng_.in(0, x_.screenHeight() - 150), 200, 150};
+        if (a.intersects(magnifierArea())) return;
+        log_ << "animated window at " << a.x << "," << a.y << "\n";
+        others_.push_back(std::make_unique<testx::PaintedWindow>(a.x, a.y, a.width, a.height, 0xC04080, true));
+    }
+
+    // The magnifier's window dragged by another client over its own frame, and back.
+    void ownWindowOverTheFrame() {
+        Area frame = currentFrame();
+        if (frame.width == 0 || iconic_) return;
+        Geometry before = x_.geometry(x_.topLevelOf(m_->top()));
+        int toX = std::max(0, frame.x - 30), toY = std::max(0, frame.y - 30);
+        log_ << "own window over the frame at " << toX << "," << toY << "\n";
+        MoveFrameTo(*m_, toX, toY);
+        ASSERT_TRUE(m_->sync()) << log_.str();
+        MoveFrameTo(*m_, before.x, before.y);
+        repaintedUnderTheFrame();
+    }
+
     testx::XSession& x_;
     Rng rng_;
     int factor_ = 1;
     std::string ini_;
+    Others others_;
     std::unique_ptr<MagnifierSession> m_;
     std::ostringstream log_;
     bool dragging_ = false;
+    bool tainted_ = false;
+    std::size_t trustedFrom_ = 0;
     bool iconic_ = false;
 };
 
@@ -488,6 +701,125 @@ TEST_F(TrackingTest, ALostGrabEndsTheDragAndBringsThePointerBack) {
     X().movePointer(600, 600);
     ASSERT_TRUE(m.sync());
     EXPECT_EQ(m.grabs().size(), grabs);
+}
+
+// What repaints the screen under a drag's frame turns the erase into a mark; the repair at
+// the release must leave nothing.
+TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
+    struct Case {
+        const char* why;
+        std::function<void(MagnifierSession&, const Area& frame)> during;
+    };
+    const Case cases[] = {
+        {"another program's window mapped over the frame and closed",
+         [](MagnifierSession&, const Area& f) { testx::PaintedWindow w(f.x - 10, f.y - 10, 50, 50, 0x30A050, false); }},
+        {"the magnifier's own window moved over its frame and back",
+         [](MagnifierSession& m, const Area& f) {
+             MoveFrameTo(m, f.x - 20, f.y - 20);
+             ASSERT_TRUE(m.sync());
+             MoveFrameTo(m, 600, 500);
+         }},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(2, false, false));
+        m.start();
+        StartDrag(X(), m, 300, 250);
+        Area frame = m.grabs().back();
+        c.during(m, frame);
+        ASSERT_FALSE(HasFatalFailure()) << c.why;
+        X().movePointer(320, 270);
+        ASSERT_TRUE(m.sync());
+        X().buttonUp();
+        ASSERT_TRUE(m.sync());
+        std::string where;
+        EXPECT_TRUE(ScreenStaysClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << c.why << ": " << where;
+    }
+}
+
+// However the program is told to end in the middle of a drag, it ends the drag, leaves the
+// screen clean, saves its settings and exits 0.
+TEST_F(TrackingTest, EndingDuringADragErasesSavesAndExitsZero) {
+    struct Case {
+        const char* why;
+        std::function<void(MagnifierSession&)> end;
+    };
+    const Case cases[] = {
+        {"close request", [](MagnifierSession& m) { X().closeWindow(m.top()); }},
+        {"SIGTERM", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGTERM); }},
+        {"SIGINT", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGINT); }},
+        {"SIGHUP", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGHUP); }},
+        {"window destroyed by another client", [](MagnifierSession& m) { X().destroyWindow(m.top()); }},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(2, false, true));
+        m.start();
+        StartDrag(X(), m, 300, 250);
+        c.end(m);
+        std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+        X().buttonUp();
+        ASSERT_TRUE(status.has_value()) << c.why << ": still running";
+        EXPECT_EQ(*status, 0) << c.why;
+        EXPECT_EQ(testx::IniValue(m.readIni(), "OnTop"), "1") << c.why << ": settings saved";
+        std::string where;
+        EXPECT_TRUE(ScreenStaysClean(X(), Area{}, &where)) << c.why << ": " << where;
+        EXPECT_FALSE(X().cursorImage().blank()) << c.why << ": the pointer is back";
+    }
+}
+
+// A signal that arrives while another loop runs (a dialog's, an open menu's) ends the
+// program all the same, through that loop's closing.
+TEST_F(TrackingTest, ASignalEndsTheProgramFromADialogOrAnOpenMenu) {
+    struct Case {
+        const char* why;
+        const char* popup;
+        const char* item;  // nullptr: the menu stays open
+    };
+    const Case cases[] = {{"the Preferences dialog open", "e", "p"}, {"the File menu open", "f", nullptr}};
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(2, false, false));
+        m.start();
+        std::size_t menus = m.messages(kWmInitMenu).size();
+        X().keyTap(c.popup, {"Alt_L"});
+        ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; })) << c.why;
+        if (c.item) {
+            X().keyTap(c.item);
+            ASSERT_TRUE(m.waitFor([&] { return X().findWindowByName("Orbisk Preferences") != 0; })) << c.why;
+        }
+        ASSERT_TRUE(m.sync());
+        ::kill(m.process().pid(), SIGTERM);
+        std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << c.why << ": still running";
+        EXPECT_EQ(*status, 0) << c.why;
+        EXPECT_EQ(testx::IniValue(m.readIni(), "OnTop"), "1") << c.why << ": settings saved";
+    }
+}
+
+// SIGQUIT is for a user who wants the program gone now, with a core: it keeps its default.
+TEST_F(TrackingTest, SigquitKeepsItsDefault) {
+    MagnifierSession m(X(), Ini(2, false, false));
+    m.start();
+    ::kill(m.process().pid(), SIGQUIT);
+    std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + SIGQUIT);
+}
+
+// Another client unmaps the window: the grab is gone at once, and so is the drag.
+TEST_F(TrackingTest, AnUnmapByAnotherClientEndsTheDragAtOnce) {
+    MagnifierSession m(X(), Ini(2, false, false));
+    m.start();
+    StartDrag(X(), m, 300, 250);
+    std::size_t lost = m.messages(kWmCaptureChanged).size();
+    X().unmapWindow(m.top());
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmCaptureChanged).size() > lost; }));
+    ASSERT_TRUE(m.sync());
+    std::string where;
+    EXPECT_TRUE(ScreenStaysClean(X(), Area{}, &where)) << where;
+    X().buttonUp();
+    X().mapWindow(m.top());
+    ASSERT_TRUE(m.waitFor([&] { return X().geometry(m.client()).mapped; }));
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(ScreenStaysClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << "after the remap: " << where;
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 
 namespace {
+
+// The dialogs running modally, innermost last; and whether all of them are being closed.
+std::vector<WindowImpl*> g_modal;
+bool g_closingAll = false;
 
 // Where no screen can be asked (none attached yet), a work area of the smallest common size.
 constexpr QRect kFallbackWorkArea(0, 0, 1024, 768);
@@ -72,7 +79,9 @@ INT_PTR CDialog::DoModal() {
         if (setFocus) FocusFirstTabStop(w);
         QEventLoop loop;
         w->loop = &loop;
+        g_modal.push_back(w);
         if (!w->ended) loop.exec();
+        std::erase(g_modal, w);
         w->loop = nullptr;
     }
     int result = w->result;
@@ -82,7 +91,16 @@ INT_PTR CDialog::DoModal() {
         owner->top->activateWindow();
     }
     windowimpl::Destroy(w);
+    // Each dialog is closed once the one inside it has ended, from the loop it runs.
+    if (g_closingAll && !g_modal.empty()) windowimpl::Post(g_modal.back(), WM_CLOSE, 0, 0);
     return result;
+}
+
+void windowimpl::CloseModalDialogs() {
+    if (g_modal.empty()) return;
+    g_closingAll = true;
+    WindowImpl* innermost = g_modal.back();
+    if (innermost->wnd) innermost->wnd->SendMessage(WM_CLOSE, 0, 0);
 }
 
 void CDialog::EndDialog(int result) {

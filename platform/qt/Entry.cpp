@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/WinApp.h"
 #include "platform/qt/QtSetup.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/seam/Display.h"
 
 namespace {
@@ -33,8 +35,14 @@ int main(int argc, char** argv) {
                      name ? name : "");
         return 1;
     }
+    // A window that cannot show the screen would only pretend to magnify.
+    if (std::string why = display::WhyUnsupported(); !why.empty()) {
+        std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());
+        return 1;
+    }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
+    termsignals::Install();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();

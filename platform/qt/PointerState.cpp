@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/seam/FrameRepair.h"
 #include "platform/Icon.h"
+#include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/WindowImpl.h"
+#include "platform/qt/WindowWatch.h"
 #include "platform/qt/Widgets.h"
 
 namespace {
@@ -27,14 +30,28 @@ struct CaptureCall {
     ~CaptureCall() { --g_inCaptureCall; }
 };
 
+// The server ends a grab when its window becomes unviewable, and Qt does not notice.
 bool CaptureHolds(const WindowImpl* w) {
     QWidget* client = w->client;
     return client && client->isVisible() && w->top && !w->top->isMinimized() &&
-           QWidget::mouseGrabber() == client && !QApplication::activePopupWidget();
+           QWidget::mouseGrabber() == client && !QApplication::activePopupWidget() &&
+           windowevents::Viewable(static_cast<unsigned long>(w->top->winId()));
 }
 
 void StopWatching() {
     if (g_watch) g_watch->stop();
+}
+
+// The capture ended without our release: the window hears of it as a release would tell it,
+// and whatever its frames touched is repaired.
+void LoseCapture() {
+    WindowImpl* w = g_captor;
+    if (!w) return;
+    g_captor = nullptr;
+    StopWatching();
+    if (w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
+    if (w->wnd) w->wnd->WindowProc(WM_CAPTURECHANGED, 0, 0);
+    framerepair::Repair();
 }
 
 // X gives no word when a grab ends for another reason than our release (a menu popping
@@ -43,14 +60,7 @@ void Watch() {
     if (!g_watch) {
         g_watch = new QTimer(qApp);
         g_watch->setInterval(kCaptureWatchMs);
-        QObject::connect(g_watch, &QTimer::timeout, [] {
-            WindowImpl* w = g_captor;
-            if (!w || CaptureHolds(w)) return;
-            g_captor = nullptr;
-            StopWatching();
-            if (w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
-            if (w->wnd) w->wnd->WindowProc(WM_CAPTURECHANGED, 0, 0);
-        });
+        QObject::connect(g_watch, &QTimer::timeout, [] { pointer::Recheck(); });
     }
     g_watch->start();
 }
@@ -70,12 +80,23 @@ bool Arrive(QWidget* widget, QMouseEvent* event) {
 
 WindowImpl* Captor() { return g_captor; }
 
+void Recheck() {
+    if (g_captor && !CaptureHolds(g_captor)) LoseCapture();
+}
+
+void CaptureLost(WindowImpl* w) {
+    if (w && g_captor == w) LoseCapture();
+}
+
 }  // namespace pointer
 
 CWnd* CWnd::SetCapture() {
     CaptureCall call;
+    // What happened to the window before this capture must not end it.
+    windowwatch::Poll();
     WindowImpl* previous = g_captor;
     if (m_hWnd && m_hWnd->client) {
+        framerepair::Begin();
         m_hWnd->client->grabMouse();
         g_captor = m_hWnd;
         g_cursorWidget = m_hWnd->client.data();
@@ -90,6 +111,7 @@ BOOL ReleaseCapture() {
     g_captor = nullptr;
     StopWatching();
     if (w && w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
+    framerepair::Repair();
     return TRUE;
 }
 

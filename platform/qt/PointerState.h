@@ -13,5 +13,9 @@ namespace pointer {
 bool Arrive(QWidget* widget, QMouseEvent* event);
 
 WindowImpl* Captor();
+// Ends the capture at once if it no longer holds, or if it was the window's and the window has
+// become unviewable.
+void Recheck();
+void CaptureLost(WindowImpl* w);
 
 }  // namespace pointer

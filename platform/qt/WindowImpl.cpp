@@ -13,8 +13,10 @@
 #include "platform/Wnd.h"
 #include "platform/qt/DevicePixels.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowParts.h"
+#include "platform/qt/WindowWatch.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/Display.h"
 
@@ -141,6 +143,7 @@ void Show(WindowImpl* w) {
     w->top->show();
     w->top->raise();
     w->top->activateWindow();
+    windowwatch::Start(w);
     // Named so that a second X client (a test, xwininfo) can tell the client area apart. Only
     // now: asking Qt for the native window before the first show loses it.
     if (w->programPaints && w->client) display::NameWindow(static_cast<unsigned long>(w->client->winId()), "orbisk-client");
@@ -148,6 +151,9 @@ void Show(WindowImpl* w) {
 
 void Destroy(WindowImpl* w) {
     if (!w) return;
+    windowwatch::Stop(w);
+    // A window that goes in the middle of a drag ends it first, so its frame is repaired.
+    pointer::CaptureLost(w);
     for (auto& [id, timer] : w->timers) timer->stop();
     w->timers.clear();
     // Bound controls go with their dialog; their program objects outlive them.

@@ -33,6 +33,7 @@ const MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     trace::Message(this, message, wParam, lParam);
+    ProfileBatch batch;
     Current saved = m_current;
     m_current = {message, wParam, lParam};
     LRESULT result = 0;

@@ -1,10 +1,14 @@
 // What the Qt backend asks of the layer's own X connection. Private to platform/.
 #pragma once
 
+#include <string>
+
 namespace display {
 
 // Opens the connection, before Qt starts; false when no X display can be reached.
 bool Open();
+// Empty when the screen's pixels can be read and painted; otherwise why not, in a few words.
+std::string WhyUnsupported();
 // Frees what the connection keeps between frames; for the end of the program.
 void Shutdown();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).

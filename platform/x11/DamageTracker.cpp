@@ -32,6 +32,12 @@ public:
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
+    bool Notice(const XEvent& e) {
+        if (e.type != eventBase_ + XDamageNotify) return false;
+        changed_ = true;
+        return true;
+    }
+
     bool Changed() {
         changed_ = DrainEvents() || changed_;
         return changed_;
@@ -99,6 +105,8 @@ bool Start() {
 bool Active() { return g_tracker != nullptr; }
 
 bool Changed() { return !g_tracker || g_tracker->Changed(); }
+
+bool Notice(const XEvent& e) { return g_tracker && g_tracker->Notice(e); }
 
 std::vector<PixelRect> Take(const PixelRect& area) {
     if (!g_tracker) return {area};

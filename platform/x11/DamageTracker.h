@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/PixelOps.h"
+#include "platform/x11/XConnection.h"
 
 namespace damage {
 
@@ -15,6 +16,10 @@ bool Active();
 // Whether anything was drawn since the last Take, as far as the events read so far tell: after
 // a round trip, everything drawn before it. True when not following.
 bool Changed();
+
+// Takes a damage event that another reader of the connection's queue came upon; false for any
+// other event.
+bool Notice(const XEvent& e);
 
 // The screen's changes since the last call, limited to `area`, and forgets them all. The server
 // must have handled every earlier request (a grab and an XSync before), or some are missed.

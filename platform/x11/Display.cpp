@@ -2,6 +2,7 @@
 #include "platform/seam/Display.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
@@ -33,6 +34,11 @@ void StartMoveResize(unsigned long window, int x, int y, long direction) {
 }  // namespace
 
 bool Open() { return xconn::Open(); }
+
+std::string WhyUnsupported() {
+    const char* why = xconn::WhyUnsupported();
+    return *why ? std::string(why) + " (depth " + std::to_string(xconn::RootDepth()) + ")" : std::string();
+}
 
 void Shutdown() { pixelpool::Drain(); }
 

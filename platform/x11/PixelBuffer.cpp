@@ -25,6 +25,13 @@ constexpr int kBytesPerPixel = 4;
 char* const kNotAttached = reinterpret_cast<char*>(-1);  // what shmat returns on failure
 
 std::vector<Segment> g_free;
+std::size_t g_lastRequest = 0;
+
+// A segment this much larger than what is asked for now is memory the window no longer needs:
+// after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
+bool MuchLarger(std::size_t capacity, std::size_t needed) {
+    return capacity > 2 * needed + (std::size_t{1} << 22);
+}
 
 // Our side only: the server never saw it.
 void DetachLocal(XShmSegmentInfo* info) {
@@ -56,6 +63,8 @@ Segment NewSegment(std::size_t bytes) {
 }
 
 Segment TakeSegment(std::size_t bytes) {
+    g_lastRequest = bytes;
+    std::erase_if(g_free, [bytes](const Segment& s) { return MuchLarger(s.capacity, bytes); });
     auto best = g_free.end();
     for (auto it = g_free.begin(); it != g_free.end(); ++it)
         if (it->capacity >= bytes && (best == g_free.end() || it->capacity < best->capacity)) best = it;
@@ -66,6 +75,7 @@ Segment TakeSegment(std::size_t bytes) {
 }
 
 void ReturnSegment(Segment s) {
+    if (MuchLarger(s.capacity, g_lastRequest)) return;  // its owner frees it here
     g_free.push_back(std::move(s));
     if (g_free.size() <= kMaxPooled) return;
     auto smallest = std::min_element(g_free.begin(), g_free.end(),
@@ -108,8 +118,10 @@ PixelBufferOwner Acquire(int width, int height) {
     if (width <= 0 || height <= 0 || !xconn::Dpy()) return b;
     if (!AttachMemory(b.get(), BytesOf(width, height))) return b;
     b->stale = true;
-    b->image.reset(ImageOver(reinterpret_cast<char*>(b->pixels), b->segment.get(), width, height));
-    // Only the 32-bit layout is drawn into; a stranger visual keeps a plain buffer.
+    // Only a screen whose pixels are the buffer's own reads and paints straight from it; any
+    // other keeps a plain buffer and converts on the way.
+    if (xconn::IsDirect32())
+        b->image.reset(ImageOver(reinterpret_cast<char*>(b->pixels), b->segment.get(), width, height));
     if (b->image && (b->image->bytes_per_line != width * kBytesPerPixel || b->image->bits_per_pixel != 32))
         b->image.reset();
     b->width = width;

@@ -2,17 +2,20 @@
 // through shared memory; the screen is read from and drawn onto the root window with
 // IncludeInferiors, so that every top-level window is part of it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/seam/FrameRepair.h"
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/Trace.h"
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
 #include "platform/x11/DeferredDrawing.h"
+#include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
@@ -111,17 +114,19 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
     int x1 = std::min(sx + w, xconn::ScreenWidth()), y1 = std::min(sy + h, xconn::ScreenHeight());
     if (x0 >= x1 || y0 >= y1) return;
+    std::uint32_t* corner = dst->pixels + static_cast<std::ptrdiff_t>(dy + (y0 - sy)) * dst->width + dx + (x0 - sx);
+    if (!xconn::IsDirect32()) {
+        nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width);
+        return;
+    }
     xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
                               static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap));
     if (!img) return;
-    if (img->bits_per_pixel == 32) {
-        for (int row = 0; row < y1 - y0; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
-            CopyPixels(out, dx + (x0 - sx), dy + (y0 - sy) + row, PixelSurface{line, x1 - x0, 1},
-                       PixelRect{0, 0, x1 - x0, 1});
-        }
-        KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
+    for (int row = 0; row < y1 - y0; ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
+        std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
     }
+    KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
@@ -135,11 +140,13 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     }
     deferred::Realise(src);
     pixelpool::Settle(src);
-    if (!src->image) return;
     Display* dpy = xconn::Dpy();
     screenbatch::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
-    if (src->segment && xconn::HasShm())
+    if (!src->image)
+        nativeimage::Put(win, gc.get(), x, y, w, h, src->pixels + static_cast<std::ptrdiff_t>(sy) * src->width + sx,
+                         src->width);
+    else if (src->segment && xconn::HasShm())
         XShmPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
                      False);
     else
@@ -297,6 +304,7 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
     }
     for (int i = 0; i < n; ++i)
         dc->pens->drawn.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
+    for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
 }
 
@@ -342,7 +350,11 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT && dc->pens) dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
+        if (dc->rop2 == R2_NOT) {
+            dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
+            framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1,
+                              std::abs(y - from.y) + 1);
+        }
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {

@@ -3,6 +3,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
+#include <bit>
+
 #include "platform/Trace.h"
 
 namespace xconn {
@@ -23,17 +25,13 @@ int RecordError(Display*, XErrorEvent* e) {
 }
 
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
-// the event, which nothing else on this connection reads. Reading never blocks or flushes.
+// the event. Only those events are taken here: the window watch reads the others from the same
+// queue. Reading never blocks or flushes.
 void TakeScreenChanges() {
-    if (!g_dpy) return;
-    while (XEventsQueued(g_dpy, QueuedAfterReading) > 0) {
-        XEvent e;
-        XNextEvent(g_dpy, &e);
-        if (g_randr && e.type == g_randrEventBase + RRScreenChangeNotify) {
-            XRRUpdateConfiguration(&e);
-            trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
-        }
-    }
+    if (!g_dpy || !g_randr) return;
+    XEventsQueued(g_dpy, QueuedAfterReading);
+    XEvent e;
+    while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
 // A lost connection cannot be carried on; leave without a core dump.
@@ -42,6 +40,13 @@ int ConnectionLost(Display*) {
 }
 
 }  // namespace
+
+bool TakeScreenEvent(XEvent& e) {
+    if (!g_randr || e.type != g_randrEventBase + RRScreenChangeNotify) return false;
+    XRRUpdateConfiguration(&e);
+    trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
+    return true;
+}
 
 bool Open() {
     if (g_dpy) return true;
@@ -70,6 +75,43 @@ Visual* RootVisual() { return DefaultVisual(g_dpy, DefaultScreen(g_dpy)); }
 int RootDepth() { return DefaultDepth(g_dpy, DefaultScreen(g_dpy)); }
 bool HasShm() { return g_shm; }
 void DisableShm() { g_shm = false; }
+
+const PixelFormat& ScreenFormat() {
+    static const PixelFormat format = [] {
+        Visual* v = RootVisual();
+        return PixelFormat(static_cast<std::uint32_t>(v->red_mask), static_cast<std::uint32_t>(v->green_mask),
+                           static_cast<std::uint32_t>(v->blue_mask));
+    }();
+    return format;
+}
+
+int ScreenBitsPerPixel() {
+    static const int bits = [] {
+        int count = 0;
+        XPixmapFormatValues* formats = XListPixmapFormats(g_dpy, &count);
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == RootDepth()) found = formats[i].bits_per_pixel;
+        if (formats) XFree(formats);
+        return found;
+    }();
+    return bits;
+}
+
+bool IsDirect32() {
+    static const bool direct = ScreenFormat().Identity() && ScreenBitsPerPixel() == 32 &&
+                               ImageByteOrder(g_dpy) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    return direct;
+}
+
+const char* WhyUnsupported() {
+    int cls = RootVisual()->c_class;
+    // Colour-mapped screens (8 bits and less) get no painting from the widget toolkit either.
+    if (cls != TrueColor && cls != DirectColor) return "its visual is colour-mapped, not TrueColor or DirectColor";
+    if (!ScreenFormat().Valid()) return "its visual's colour masks are not contiguous channels";
+    if (ScreenBitsPerPixel() != 16 && ScreenBitsPerPixel() != 32) return "its pixels are neither 16 nor 32 bits wide";
+    return "";
+}
 
 unsigned long ErrorCount() { return g_errors; }
 

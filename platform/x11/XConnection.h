@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "platform/PixelFormat.h"
+
 namespace xconn {
 
 // Opens the connection once; false when no X display can be reached.
@@ -21,6 +23,17 @@ Visual* RootVisual();
 int RootDepth();
 bool HasShm();
 void DisableShm();
+// The root visual's pixels, as the bitmaps see them.
+const PixelFormat& ScreenFormat();
+// Bits a screen pixel takes in an image: 16 or 32 on the screens served.
+int ScreenBitsPerPixel();
+// True when screen images are the bitmaps' own 32-bit 0x00RRGGBB layout: no conversion.
+bool IsDirect32();
+// Empty when the screen's visual can be read and painted; otherwise why not, in a few words.
+const char* WhyUnsupported();
+
+// Applies a RandR screen change read off the connection; false for any other event.
+bool TakeScreenEvent(XEvent& event);
 
 // X errors are recorded, each written to the trace, and the program carries on; returns the
 // count so far.

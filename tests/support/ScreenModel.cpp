@@ -27,6 +27,16 @@ Expectation ZoomedView(const Area& capture, int factor, bool centre, bool grid) 
     return Zoomed(capture, sx, sy, sw, sh, grid && factor >= 4 ? factor : 0);
 }
 
+Expectation ZoomedPicture(const Image& capture, int factor, bool centre, bool grid) {
+    int w = capture.width, h = capture.height, sw = w / factor, sh = h / factor;
+    int sx = centre ? w / 2 - sw / 2 : 0, sy = centre ? h / 2 - sh / 2 : 0;
+    int gridStep = grid && factor >= 4 ? factor : 0;
+    return [=](int x, int y) -> std::uint32_t {
+        if (gridStep && (x % gridStep == 0 || y % gridStep == 0)) return 0;
+        return capture.at(sx + x * sw / w, sy + y * sh / h);
+    };
+}
+
 int FrameInversions(const Area& f, bool crosshair, int x, int y) {
     int n = 0;
     bool onEdge = f.contains(x, y) && (x == f.x || x == f.x + f.width - 1 || y == f.y || y == f.y + f.height - 1);

@@ -33,6 +33,10 @@ Expectation Zoomed(const Area& capture, int sx, int sy, int sw, int sh, int grid
 // The same for a magnifier with `factor`, centre zoom and grid as given.
 Expectation ZoomedView(const Area& capture, int factor, bool centre, bool grid);
 
+// The same mapping over a picture of the capture as the screen showed it: for screens whose
+// pixels are not the pattern's colours.
+Expectation ZoomedPicture(const Image& capture, int factor, bool centre, bool grid);
+
 // How often one drawing of the capture frame inverts screen pixel (x, y): the dotted outline
 // keyed to the screen's checkerboard, and the crosshair of 64-pixel arms on its centre.
 int FrameInversions(const Area& frame, bool crosshair, int x, int y);

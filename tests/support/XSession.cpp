@@ -7,9 +7,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,14 +65,16 @@ struct Channel {
     explicit Channel(unsigned long m)
         : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
 
+    // Wider channels get the colour in their top bits and zeros below, a screen pixel that no
+    // widening of an 8-bit colour gives: only a program that keeps the low bits paints it back.
     unsigned long pack(unsigned value8) const {
         unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) : value8 >> (8 - bits);
         return (v << shift) & mask;
     }
     std::uint32_t unpack(unsigned long pixel) const {
         unsigned long v = (pixel & mask) >> shift;
-        if (bits == 8)
-            return static_cast<std::uint32_t>(v);
+        if (bits >= 8)
+            return static_cast<std::uint32_t>(v >> (bits - 8));
         unsigned long max = (1ul << bits) - 1;
         return static_cast<std::uint32_t>(v * 255 / max);
     }
@@ -220,7 +227,15 @@ void XSession::paintRootPattern() {
     XSync(display_, False);
 }
 
-Image XSession::grabRoot(int x, int y, int w, int h) {
+Image XSession::grabRoot(int x, int y, int w, int h) { return grab(x, y, w, h, false); }
+
+unsigned long XSession::nativePixel(std::uint32_t rgb) const {
+    return Channels(DefaultVisual(display_, screen_)).pack(rgb);
+}
+
+Image XSession::grabRootNative(int x, int y, int w, int h) { return grab(x, y, w, h, true); }
+
+Image XSession::grab(int x, int y, int w, int h, bool native) {
     Image result{std::max(w, 0), std::max(h, 0), {}};
     result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
 
@@ -238,7 +253,8 @@ Image XSession::grabRoot(int x, int y, int w, int h) {
     for (long row = top; row < bottom; ++row)
         for (long col = left; col < right; ++col)
             result.pixels[(row - y) * result.width + (col - x)] =
-                channels.unpack(readPixel(image.get(), direct, col - left, row - top));
+                native ? static_cast<std::uint32_t>(readPixel(image.get(), direct, col - left, row - top))
+                       : channels.unpack(readPixel(image.get(), direct, col - left, row - top));
     return result;
 }
 
@@ -491,6 +507,82 @@ void XSession::resizeClient(unsigned long w, int width, int height) {
 void XSession::moveWindow(unsigned long w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     XSync(display_, False);
+}
+
+void XSession::unmapWindow(unsigned long w) {
+    XUnmapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::mapWindow(unsigned long w) {
+    XMapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::destroyWindow(unsigned long w) {
+    XDestroyWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::switchDesktop(int desktop) {
+    sendToRoot(root_, "_NET_CURRENT_DESKTOP", {desktop, CurrentTime});
+    XSync(display_, False);
+}
+
+std::vector<std::string> XSession::windowManagerCommand(long* pid) {
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    if (check.empty() || !windowManagerRunning()) return {};
+    auto pids = longProperty(check.front(), "_NET_WM_PID", "CARDINAL");
+    if (pids.empty()) pids = longProperty(root_, "_OPENBOX_PID", "CARDINAL");  // openbox says it only there
+    if (pids.empty()) return {};
+    std::ifstream in("/proc/" + std::to_string(pids.front()) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');)
+        if (arg != "--replace") args.push_back(arg);
+    if (pid) *pid = static_cast<long>(pids.front());
+    return args;
+}
+
+bool XSession::startWindowManager(std::vector<std::string> args, unsigned long previousCheck) {
+    if (args.empty()) return false;
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // Its own session, so that it outlives the test as the old one would have.
+        setsid();
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return waitUntil([&] {
+        auto now = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+        return !now.empty() && now.front() != previousCheck && windowManagerRunning();
+    });
+}
+
+bool XSession::replaceWindowManager() {
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    std::vector<std::string> args = windowManagerCommand(nullptr);
+    if (args.empty() || check.empty()) return false;
+    args.insert(args.begin() + 1, "--replace");
+    return startWindowManager(args, check.front());
+}
+
+bool XSession::killWindowManager(std::vector<std::string>* command) {
+    long pid = 0;
+    *command = windowManagerCommand(&pid);
+    if (command->empty() || pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return false;
+    return waitUntil([&] { return !windowManagerRunning(); });
+}
+
+bool XSession::restartWindowManager(const std::vector<std::string>& command) {
+    // The server may hand the new one the dead one's resource ids, check window and all.
+    return startWindowManager(command, 0);
 }
 
 CursorImage XSession::cursorImage() {

@@ -57,6 +57,10 @@ public:
 
     // The part off the screen comes back as 0.
     Image grabRoot(int x, int y, int w, int h);
+    // The screen's own pixel values, as its visual stores them.
+    Image grabRootNative(int x, int y, int w, int h);
+    // The screen's own pixel for a 0x00RRGGBB colour.
+    unsigned long nativePixel(std::uint32_t rgb) const;
 
     void movePointer(int x, int y);
     void buttonDown(int button = 1);
@@ -90,6 +94,21 @@ public:
     void restore(unsigned long w);
     void resizeClient(unsigned long w, int width, int height);
     void moveWindow(unsigned long w, int x, int y);
+    // As another client would: no window manager is asked.
+    void unmapWindow(unsigned long w);
+    void mapWindow(unsigned long w);
+    void destroyWindow(unsigned long w);
+    // As a pager does; the window manager unmaps the windows of the desktop left.
+    void switchDesktop(int desktop);
+    // Starts the running window manager again with --replace and its own arguments; the old one
+    // hands over and exits. False when there is none to replace, it names no process, or the new
+    // one does not come up.
+    bool replaceWindowManager();
+    // Kills the running window manager outright, as a crash would, and gives the command that
+    // started it; false when there is none or it does not go.
+    bool killWindowManager(std::vector<std::string>* command);
+    // Starts it again from that command; true once it runs.
+    bool restartWindowManager(const std::vector<std::string>& command);
 
     CursorImage cursorImage();
     std::string cursorName();  // empty if the cursor has none
@@ -107,6 +126,10 @@ public:
     void clearLastError();
 
 private:
+    Image grab(int x, int y, int w, int h, bool native);
+    // The running window manager's arguments and, in *pid, its process; empty when unknown.
+    std::vector<std::string> windowManagerCommand(long* pid);
+    bool startWindowManager(std::vector<std::string> args, unsigned long previousCheck);
     unsigned long atom(const char* name) const;
     std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type,
                                             long maxLongs = 1024);

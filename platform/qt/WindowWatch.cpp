@@ -1,0 +1,84 @@
+#include "platform/qt/WindowWatch.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <utility>
+#include <vector>
+
+#include "platform/seam/WindowEvents.h"
+#include "platform/Wnd.h"
+#include "platform/qt/PointerState.h"
+#include "platform/qt/WindowImpl.h"
+#include "platform/qt/Widgets.h"
+
+namespace windowwatch {
+namespace {
+
+std::vector<std::pair<unsigned long, WindowImpl*>> g_windows;
+QSocketNotifier* g_notifier = nullptr;
+
+WindowImpl* Find(unsigned long xid) {
+    for (auto& [id, w] : g_windows)
+        if (id == xid) return w;
+    return nullptr;
+}
+
+void Connect() {
+    if (g_notifier || windowevents::ConnectionFd() < 0) return;
+    g_notifier = new QSocketNotifier(windowevents::ConnectionFd(), QSocketNotifier::Read, qApp);
+    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Poll(); });
+    // Other calls on the connection read events into Xlib's queue, where no notifier sees them.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { Poll(); });
+}
+
+void Handle(const windowevents::Event& e) {
+    WindowImpl* w = Find(e.window);
+    if (!w) return;
+    switch (e.kind) {
+        case windowevents::Kind::Unmapped:
+            pointer::CaptureLost(w);
+            break;
+        case windowevents::Kind::Changed:
+            pointer::Recheck();
+            break;
+        case windowevents::Kind::Destroyed:
+            Stop(w);
+            pointer::CaptureLost(w);
+            // From the event loop, as a close request is handled.
+            if (w->wnd) windowimpl::Post(w, WM_CLOSE, 0, 0);
+            break;
+    }
+}
+
+}  // namespace
+
+void Start(WindowImpl* w) {
+    if (!w->top) return;
+    Connect();
+    auto xid = static_cast<unsigned long>(w->top->winId());
+    Stop(w);
+    g_windows.emplace_back(xid, w);
+    windowevents::Watch(xid);
+}
+
+void Stop(WindowImpl* w) {
+    std::erase_if(g_windows, [w](const auto& entry) {
+        if (entry.second != w) return false;
+        windowevents::Unwatch(entry.first);
+        return true;
+    });
+}
+
+void Poll() {
+    static bool polling = false;
+    if (polling) return;
+    polling = true;
+    for (const windowevents::Event& e : windowevents::Take()) Handle(e);
+    polling = false;
+}
+
+}  // namespace windowwatch

@@ -1,0 +1,96 @@
+#include "platform/seam/WindowEvents.h"
+
+#include <algorithm>
+
+#include "platform/x11/DamageTracker.h"
+#include "platform/x11/XConnection.h"
+
+namespace windowevents {
+namespace {
+
+constexpr long kMask = StructureNotifyMask | VisibilityChangeMask;
+
+struct Watched {
+    Window window;
+    std::vector<Window> chain;  // the window and its ancestors below the root
+};
+
+std::vector<Watched> g_watched;
+
+std::vector<Window> ChainOf(Window w) {
+    std::vector<Window> chain;
+    Display* dpy = xconn::Dpy();
+    Window root = xconn::Root();
+    while (w && w != root) {
+        chain.push_back(w);
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &r, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return chain;
+}
+
+// Selecting adds to what the server sends us; other clients' selections are their own.
+void Select(Watched& w) {
+    w.chain = ChainOf(w.window);
+    for (Window c : w.chain) XSelectInput(xconn::Dpy(), c, kMask);
+}
+
+Watched* Owner(Window w) {
+    for (Watched& watched : g_watched)
+        if (std::find(watched.chain.begin(), watched.chain.end(), w) != watched.chain.end()) return &watched;
+    return nullptr;
+}
+
+}  // namespace
+
+void Watch(unsigned long window) {
+    if (!xconn::Dpy() || !window) return;
+    Unwatch(window);
+    g_watched.push_back({window, {}});
+    Select(g_watched.back());
+    XSync(xconn::Dpy(), False);
+}
+
+void Unwatch(unsigned long window) {
+    std::erase_if(g_watched, [window](const Watched& w) { return w.window == window; });
+}
+
+int ConnectionFd() { return xconn::Dpy() ? ConnectionNumber(xconn::Dpy()) : -1; }
+
+std::vector<Event> Take() {
+    std::vector<Event> events;
+    Display* dpy = xconn::Dpy();
+    if (!dpy) return events;
+    while (XPending(dpy) > 0) {
+        XEvent e{};
+        XNextEvent(dpy, &e);
+        if (xconn::TakeScreenEvent(e) || damage::Notice(e)) continue;
+        Window about = e.xany.window;
+        if (e.type == UnmapNotify) about = e.xunmap.window;
+        if (e.type == DestroyNotify) about = e.xdestroywindow.window;
+        if (e.type == ReparentNotify) about = e.xreparent.window;
+        Watched* w = Owner(about);
+        if (!w) continue;
+        Kind kind = Kind::Changed;
+        if (e.type == UnmapNotify) kind = Kind::Unmapped;
+        if (e.type == DestroyNotify && about == w->window) kind = Kind::Destroyed;
+        events.push_back({w->window, kind});
+        if (kind == Kind::Destroyed) {
+            Unwatch(w->window);
+        } else if (e.type == ReparentNotify || e.type == DestroyNotify) {
+            Select(*w);
+        }
+    }
+    return events;
+}
+
+bool Viewable(unsigned long window) {
+    XWindowAttributes a{};
+    // A window another client destroyed gives BadWindow, which the error handler swallows.
+    return xconn::Dpy() && window && XGetWindowAttributes(xconn::Dpy(), window, &a) && a.map_state == IsViewable;
+}
+
+}  // namespace windowevents
