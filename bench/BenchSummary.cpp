@@ -33,9 +33,13 @@ void BenchSummary::ReportRuns(const std::vector<Run>& runs) {
             continue;
         }
         if (r.error_occurred) continue;
-        auto server = r.counters.find("server_cpu");
-        samples_[r.run_name.function_name].push_back(
-            {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), server == r.counters.end() ? 0 : server->second.value * 1e3});
+        auto counter = [&](const char* name, double scale) {
+            auto it = r.counters.find(name);
+            return it == r.counters.end() ? 0 : it->second.value * scale;
+        };
+        samples_[r.run_name.function_name].push_back({r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(),
+                                                      counter("server_cpu", 1e3), counter("client_rss_growth_kb", 1),
+                                                      counter("server_rss_growth_kb", 1)});
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
@@ -70,6 +74,11 @@ std::string BenchSummary::Line(const std::string& name, const Samples& s) const 
     auto total = [](const Sample& x) { return x.total(); };
     std::string label = c.kind + " " + c.size + (c.factor ? " x" + std::to_string(c.factor) : "");
     char text[256];
+    if (c.kind == "Soak") {
+        std::snprintf(text, sizeof text, "  %-24s %8.3f %8.3f %8.3f %8.3f  resident memory grew by %.0f kB (client), %.0f kB (server)\n",
+                      label.c_str(), s[0].wall, s[0].client, s[0].server, s[0].total(), s[0].clientGrowth, s[0].serverGrowth);
+        return text;
+    }
     if (c.kind == "Still" || c.kind == "Resting") {
         // CPU seconds a second, client and server, and a tick of it against a moving tick.
         auto perTick = [](const Sample& x) { return x.total() * 20 / x.wall; };

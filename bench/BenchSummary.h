@@ -10,7 +10,7 @@
 #include <vector>
 
 struct BenchCase {
-    std::string kind;  // "Floor", "ShownFloor", "Still", "Resting" or a frame's kind
+    std::string kind;  // "Floor", "ShownFloor", "Still", "Resting", "Soak" or a frame's kind
     std::string size;
     int factor = 0;
 };
@@ -26,6 +26,7 @@ public:
 private:
     struct Sample {
         double wall = 0, client = 0, server = 0;  // ms per iteration
+        double clientGrowth = 0, serverGrowth = 0;  // kB of resident memory, for the soak
         double total() const { return client + server; }
     };
     using Samples = std::vector<Sample>;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -231,6 +232,38 @@ void FollowTick(benchmark::State& state, int w, int h, int factor) {
     }
 }
 
+// Resident memory of a process in kB, from /proc.
+long ResidentKb(long pid) {
+    std::ifstream status("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Many ticks in a row, the pointer moving for half of them and still for the rest, each
+// half long enough for the pools to settle: what the program and the server hold must not grow.
+void Soak(benchmark::State& state, int w, int h, int factor) {
+    if (!Prepare(state, w, h, factor)) return;
+    CPoint focus = Focus(w, h);
+    long step = 0, still = 0;
+    // A first round fills the pools and caches, so that what follows measures growth only.
+    for (int i = 0; i < 1000; ++i) {
+        WarpPointer(Wiggle(focus, ++step));
+        g_dlg->CaptureScreen(true);
+        g_dlg->EraseFrame();
+        g_dlg->PaintZoom();
+    }
+    long client = ResidentKb(0), server = ResidentKb(Server().Pid());
+    for (auto _ : state) {
+        if (++still % 2000 < 1000) WarpPointer(Wiggle(focus, ++step));
+        g_dlg->CaptureScreen(true);
+        g_dlg->EraseFrame();
+        g_dlg->PaintZoom();
+    }
+    state.counters["client_rss_growth_kb"] = static_cast<double>(ResidentKb(0) - client);
+    state.counters["server_rss_growth_kb"] = static_cast<double>(ResidentKb(Server().Pid()) - server);
+}
+
 QTimer* g_timer = nullptr;  // the window's own
 
 // Runs the event loop until the window's timer has ticked and its handler run, without
@@ -253,7 +286,10 @@ bool AutoUpdateOn() {
     MenuImpl* bar = g_dlg->m_hWnd->menu.get();
     if (!bar) return false;
     g_dlg->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&bar->handle), 0);
-    return (bar->handle.GetMenuState(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    // Checking the item tells its state before; it is put back as it was.
+    UINT before = bar->handle.CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | MF_CHECKED);
+    bar->handle.CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | before);
+    return before == MF_CHECKED;
 }
 
 bool AutoUpdate(bool on) {
@@ -329,6 +365,12 @@ void Add(const std::string& kind, int w, int h, int factor, void (*fn)(benchmark
 }
 
 void RegisterAll() {
+    {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("Soak/320x240/x4", Soak, 320, 240, 4);
+        b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(100000)->Repetitions(1);
+        g_cases["Soak/320x240/x4"] = {"Soak", "320x240", 4};
+        g_order.push_back("Soak/320x240/x4");
+    }
     const std::pair<int, int> sizes[] = {{320, 240}, {640, 480}, {1280, 960}, {1920, 1080}, {3840, 2160}};
     const int zoomFactors[] = {2, 4};
     // Each size in turn, the floors first, so that the window is resized once per size.

@@ -10,6 +10,7 @@ class ServerClock {
 public:
     ServerClock();
     bool Known() const { return pid_ > 0; }
+    long Pid() const { return pid_; }
     double Seconds() const;
 
 private:
