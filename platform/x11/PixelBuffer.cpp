@@ -26,6 +26,10 @@ char* const kNotAttached = reinterpret_cast<char*>(-1);  // what shmat returns o
 
 std::vector<Segment> g_free;
 std::size_t g_lastRequest = 0;
+// Pieces of screen copies land here, apart from the pool: their many small sizes would
+// otherwise take, and make the pool drop, the large segments that bitmaps keep coming back for.
+Segment g_scratch;
+xown::ImageHeader g_scratchImage;
 
 // A segment this much larger than what is asked for now is memory the window no longer needs:
 // after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
@@ -155,9 +159,24 @@ void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
     std::swap(a->content, b->content);
 }
 
+XImage* Scratch(int width, int height) {
+    std::size_t bytes = BytesOf(width, height);
+    if (!xconn::HasShm() || !xconn::IsDirect32() || width <= 0 || height <= 0) return nullptr;
+    g_scratchImage.reset();
+    if (g_scratch.capacity < bytes) {
+        g_scratch = {};
+        g_scratch = NewSegment(bytes);
+    }
+    if (!g_scratch.info) return nullptr;
+    g_scratchImage.reset(ImageOver(g_scratch.info->shmaddr, g_scratch.info.get(), width, height));
+    return g_scratchImage.get();
+}
+
 void Drain() {
     screenbatch::Flush();
     screencopy::Reset();
+    g_scratchImage.reset();
+    g_scratch = {};
     g_free.clear();
 }
 

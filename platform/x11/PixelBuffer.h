@@ -46,6 +46,9 @@ PixelBufferOwner Acquire(int width, int height);
 void Settle(PixelBuffer* buffer);
 // Before writing the area (x, y, w, h): a write that covers the whole buffer needs no clearing.
 void PrepareWrite(PixelBuffer* buffer, int x, int y, int w, int h);
+// A shared image of width x height for reading pieces of the screen, valid until the next call;
+// nullptr without MIT-SHM or on a screen whose pixels are not the bitmaps' own.
+XImage* Scratch(int width, int height);
 // Frees a buffer the owner let go of with release(), as its owner would.
 void Release(PixelBuffer* buffer);
 // Exchanges the pixel memory of two buffers of the same size.

@@ -83,7 +83,7 @@ void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
 }
 
 // A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
-// otherwise into a pooled image of the piece's size and copied over; false when it cannot be.
+// otherwise into the pool's scratch image and copied over; false when it cannot be.
 bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
     if (!xconn::HasShm() || !FullyOnScreen(sx, sy, w, h)) return false;
     if (dx == 0 && dy == 0 && w == dst->width && h == dst->height) {
@@ -93,14 +93,12 @@ bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         KeepColourBits(dst, 0, 0, w, h);
         return true;
     }
-    PixelBufferOwner piece = pixelpool::Acquire(w, h);
-    bool read = piece->image && piece->segment &&
-                XShmGetImage(xconn::Dpy(), xconn::Root(), piece->image.get(), sx, sy, AllPlanes);
-    if (read) {
-        CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {piece->pixels, w, h}, {0, 0, w, h});
-        KeepColourBits(dst, dx, dy, w, h);
-    }
-    return read;
+    XImage* piece = pixelpool::Scratch(w, h);
+    if (!piece || !XShmGetImage(xconn::Dpy(), xconn::Root(), piece, sx, sy, AllPlanes)) return false;
+    CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {reinterpret_cast<std::uint32_t*>(piece->data), w, h},
+               {0, 0, w, h});
+    KeepColourBits(dst, dx, dy, w, h);
+    return true;
 }
 
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
