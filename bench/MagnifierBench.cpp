@@ -33,6 +33,7 @@
 #include "platform/qt/QtSetup.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/seam/Display.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "bench/FloorWindow.h"
@@ -195,7 +196,10 @@ void Floor(benchmark::State& state, int w, int h, int factor) {
 void Refresh(benchmark::State& state, int w, int h, int factor) {
     if (!Prepare(state, w, h, factor)) return;
     ServerMeter meter(state);
-    for (auto _ : state) g_dlg->Refresh();
+    for (auto _ : state) {
+        g_dlg->Refresh();
+        display::Settle();  // as the end of a handler does
+    }
 }
 
 // One pointer move of a drag: the frame shown since the last move goes, the area under the
@@ -212,9 +216,11 @@ void DragStep(benchmark::State& state, int w, int h, int factor) {
             g_dlg->EraseFrame();
             g_dlg->CaptureScreen(true);
             g_dlg->PaintZoom();
+            display::Settle();
         }
     }
     g_dlg->EraseFrame();
+    display::Settle();
 }
 
 // One tick of following a moving pointer, called directly: capture at the pointer, frame
@@ -229,6 +235,7 @@ void FollowTick(benchmark::State& state, int w, int h, int factor) {
         g_dlg->CaptureScreen(true);
         g_dlg->EraseFrame();
         g_dlg->PaintZoom();
+        display::Settle();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/seam/Display.h"
 
 const CWnd wndTopMost;
 const CWnd wndNoTopMost;
@@ -52,6 +53,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // What the handler drew on the screen shows before the next event.
     GdiFlush();
     m_current = saved;
+    display::Settle();
     return result;
 }
 

@@ -11,6 +11,8 @@ bool Open();
 std::string WhyUnsupported();
 // Frees what the connection keeps between frames; for the end of the program.
 void Shutdown();
+// Puts on the screen what drawing on it left waiting; after every message the program handles.
+void Settle();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).
 void NameWindow(unsigned long window, const char* name);
 // Asks the window manager to move or size a top-level window, led by the keyboard, with the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
@@ -40,7 +41,12 @@ std::string WhyUnsupported() {
     return *why ? std::string(why) + " (depth " + std::to_string(xconn::RootDepth()) + ")" : std::string();
 }
 
-void Shutdown() { pixelpool::Drain(); }
+void Shutdown() {
+    displayfigure::Shutdown();
+    pixelpool::Drain();
+}
+
+void Settle() { displayfigure::Settle(); }
 
 void NameWindow(unsigned long window, const char* name) {
     Display* dpy = xconn::Dpy();

@@ -15,6 +15,7 @@
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
 #include "platform/x11/DeferredDrawing.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenBatch.h"
@@ -91,6 +92,7 @@ bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
             !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes))
             return false;
         KeepColourBits(dst, 0, 0, w, h);
+        displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{0, 0, w, h}, sx, sy);
         return true;
     }
     XImage* piece = pixelpool::Scratch(w, h);
@@ -98,6 +100,7 @@ bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {reinterpret_cast<std::uint32_t*>(piece->data), w, h},
                {0, 0, w, h});
     KeepColourBits(dst, dx, dy, w, h);
+    displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{dx, dy, w, h}, sx, sy);
     return true;
 }
 
@@ -125,6 +128,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
     }
     KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
+    displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
@@ -154,6 +158,16 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     XSync(dpy, False);
     *shown = put;
     trace::Event("put", {w, h});
+}
+
+// The pixels an axis-parallel line covers with its end point left out; slanted lines are
+// drawn on the root only.
+PixelRect LineCover(CPoint from, CPoint to) {
+    if (from.x == to.x && from.y != to.y)
+        return {to.x, from.y < to.y ? from.y : to.y + 1, 1, from.y < to.y ? to.y - from.y : from.y - to.y};
+    if (from.y == to.y && from.x != to.x)
+        return {from.x < to.x ? from.x : to.x + 1, to.y, from.x < to.x ? to.x - from.x : from.x - to.x, 1};
+    return {};
 }
 
 bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx, int* sy) {
@@ -194,6 +208,7 @@ HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
     auto dc = std::make_unique<DeviceContext>(DcKind::Display);
     dc->pens.reset(new InvertPens);
+    displayfigure::Begin();
     return Handed(std::move(dc));
 }
 
@@ -212,6 +227,10 @@ BOOL DeleteDC(HDC dc) {
     // surface draws the same again.
     if (dc->pens) screenbatch::Close(std::move(dc->pens->drawn));
     dc->pens.reset();
+    if (dc->kind == DcKind::Display) {
+        displayfigure::End();
+        XFlush(xconn::Dpy());
+    }
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     return TRUE;
 }
@@ -300,6 +319,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
             strips[n++] = {static_cast<short>(r->right - 1), static_cast<short>(r->top + 1), 1,
                            static_cast<unsigned short>(h - 2)};
     }
+    for (int i = 0; i < n; ++i) displayfigure::Add(PixelRect{strips[i].x, strips[i].y, strips[i].width, strips[i].height}, true);
+    if (!displayfigure::OnRoot()) return TRUE;
     for (int i = 0; i < n; ++i)
         dc->pens->drawn.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
     for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
@@ -323,6 +344,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(0, top, left, bottom - top);
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
+    displayfigure::SetSpared(PixelRect{left, top, right - left, bottom - top});
     dc->pens->drawn.clipped = true;
     dc->pens->drawn.clip.assign(bands, bands + n);
     return n ? 3 : 1;  // a complex region, or none left
@@ -348,11 +370,12 @@ BOOL LineTo(HDC dc, int x, int y) {
     dc->position = {x, y};
     if (dc->kind == DcKind::Display) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
-        if (dc->rop2 == R2_NOT) {
-            dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
-            framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1,
-                              std::abs(y - from.y) + 1);
-        }
+        if (dc->rop2 != R2_NOT) return TRUE;
+        displayfigure::Add(LineCover(from, {x, y}), false);
+        // The overlay cannot leave marks, so only what is inverted on the root needs repair.
+        if (!displayfigure::OnRoot()) return TRUE;
+        dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
+        framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1, std::abs(y - from.y) + 1);
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {

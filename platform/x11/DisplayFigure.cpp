@@ -1,0 +1,128 @@
+#include "platform/x11/DisplayFigure.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/x11/Compositor.h"
+#include "platform/x11/OverlayMemory.h"
+#include "platform/x11/OverlayWindows.h"
+#include "platform/x11/ScreenFigure.h"
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
+
+namespace displayfigure {
+namespace {
+
+struct State {
+    ScreenFigure figure;
+    bool onRoot = true;
+    bool changed = false;
+    bool pending = false;  // the overlay is down and the figure waits to be shown
+    PixelRect spared{};
+    OverlayWindows overlay;
+    OverlayMemory memory;
+};
+
+std::unique_ptr<State> g_state;  // made with the first display surface
+
+State& S() {
+    if (!g_state) g_state = std::make_unique<State>();
+    return *g_state;
+}
+
+std::uint32_t InvertMask() {
+    int depth = xconn::RootDepth();
+    return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
+}
+
+// The screen under a patch as it is without any overlay: read, then repaired where a
+// compositor still shows an overlay taken down.
+std::vector<std::uint32_t> Originals(const PixelRect& r) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
+    xown::Image image(XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
+                                static_cast<unsigned>(r.height), AllPlanes, ZPixmap));
+    if (!image) return pixels;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y));
+    S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y,
+                      InvertMask());
+    return pixels;
+}
+
+void TakeDown(State& s) {
+    s.overlay.Hide();
+    s.memory.TakenDown(OverlayMemory::Clock::now());
+}
+
+void ShowOverlay(State& s) {
+    TakeDown(s);
+    if (s.figure.empty()) return;
+    std::vector<OverlayPatch> patches;
+    std::vector<OverlayPixel> remembered;
+    const std::uint32_t invert = InvertMask();
+    for (FigurePatch& f : s.figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
+        OverlayPatch p{f.bounds, std::move(f.shown), Originals(f.bounds)};
+        for (int y = 0; y < p.bounds.height; ++y)
+            for (int x = 0; x < p.bounds.width; ++x) {
+                auto i = static_cast<std::size_t>(y * p.bounds.width + x);
+                if (!p.shown[i]) continue;
+                std::uint32_t original = p.colours[i];
+                p.colours[i] = original ^ invert;
+                remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i]});
+            }
+        patches.push_back(std::move(p));
+    }
+    s.overlay.Show(patches);
+    s.memory.Shown(std::move(remembered), OverlayMemory::Clock::now());
+}
+
+}  // namespace
+
+void Begin() {
+    State& s = S();
+    s.spared = {};
+    s.changed = false;
+    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
+    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
+    // the overlay's pixels were never on the root, and inverting them there would leave marks.
+    if (compositor::Running() && OverlayWindows::Available())
+        s.onRoot = false;
+    else if (s.figure.empty())
+        s.onRoot = true;
+}
+
+bool OnRoot() { return S().onRoot; }
+
+void SetSpared(PixelRect spared) { S().spared = spared; }
+
+void Add(PixelRect area, bool dotted) {
+    State& s = S();
+    s.figure.Toggle(FigurePiece{area, dotted, s.spared});
+    s.changed = true;
+}
+
+void End() {
+    State& s = S();
+    if (!s.changed) return;
+    s.changed = false;
+    if (s.onRoot) return;
+    // Down at once, so that the next screen read does not find it; up again only once the
+    // handler is done, so that a frame drawn and erased in one handler never costs windows.
+    TakeDown(s);
+    s.pending = true;
+}
+
+void Settle() {
+    if (!g_state || !g_state->pending) return;
+    g_state->pending = false;
+    ShowOverlay(*g_state);
+}
+
+void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
+    if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY, InvertMask());
+}
+
+void Shutdown() { g_state.reset(); }
+
+}  // namespace displayfigure
