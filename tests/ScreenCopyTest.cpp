@@ -243,6 +243,7 @@ TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
             DrawFrameOverlay(frame, true, none);
             GdiFlush();
         }
+        XSync(xconn::Dpy(), False);  // our drawing is done before the other client looks
         EXPECT_EQ(Truth(area), before) << c.why << ": the screen is back as it was";
     }
 }
