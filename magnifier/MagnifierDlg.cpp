@@ -14,12 +14,17 @@ namespace {
 
 constexpr const char* kTitle = ORBISK_NAME_VERSION;
 
+// The centre of the primary display, where the window first opens; captures may still reach
+// every display.
+CPoint PrimaryCentre() {
+    CRect primary = GetPrimaryDisplayRect();
+    return {primary.left + primary.Width() / 2, primary.top + primary.Height() / 2};
+}
+
 }  // namespace
 
 CMagnifierDlg::CMagnifierDlg(CWnd* parent)
-    : CDialog(IDD_MAGNIFIER_DIALOG, parent),
-      m_hIcon(LoadIconResource(IDR_MAINFRAME)),
-      m_ptFocus{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2} {}
+    : CDialog(IDD_MAGNIFIER_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)), m_ptFocus(PrimaryCentre()) {}
 
 CMagnifierDlg::~CMagnifierDlg() {
     if (m_pCapture) DeleteObject(m_pCapture);

@@ -46,6 +46,8 @@ BOOL MoveToEx(HDC dc, int x, int y, CPoint* previous);
 BOOL LineTo(HDC dc, int x, int y);
 
 int GetSystemMetrics(int index);
+// The primary display in screen coordinates; the screen metrics above span every display.
+CRect GetPrimaryDisplayRect();
 BOOL GetCursorPos(CPoint* point);
 
 // The pixels of a bitmap as 0x00RRGGBB rows, for the clipboard and for tests.

@@ -355,6 +355,36 @@ TEST_F(AboutBoxTest, APressHandsTheLinkTextToTheOpenerAsItsOneArgument) {
     EXPECT_TRUE(Closes(box));
 }
 
+TEST_F(AboutBoxTest, OkIsTheOnlyTabStopAndKeepsTheFocusWhenTheLinkIsClicked) {
+    // Space presses the focused button only: it closes the box while OK holds the focus.
+    struct Case {
+        const char* why;
+        bool clickLink;
+        int tabs;
+    };
+    const Case cases[] = {
+        {"Tab comes back to OK", false, 1},
+        {"Tab twice too", false, 2},
+        {"a click on the link leaves the focus on OK", true, 0},
+    };
+    OpenerStub opener;
+    for (const Case& c : cases) {
+        MagnifierSession m(X());
+        m.setEnvironment("PATH", opener.searchPath());
+        unsigned long box = StartWithAboutBox(m);
+        ASSERT_TRUE(box) << c.why;
+        if (c.clickLink) {
+            AboutLayout at = LayoutOf(X().geometry(box));
+            X().click(at.x(45), at.y(74));
+            ASSERT_TRUE(m.sync()) << c.why;
+            X().movePointer(5, 5);
+        }
+        for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
+        X().keyTap("space");
+        EXPECT_TRUE(Closes(box)) << c.why;
+    }
+}
+
 TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgramOnlyWhenThereIsOne) {
     struct Row {
         const char* why;

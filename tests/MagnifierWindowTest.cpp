@@ -105,23 +105,108 @@ TEST_F(MagnifierWindowTest, ScrollBarChangesTheFactorAndNeverMovesByItself) {
     }
 }
 
-TEST_F(MagnifierWindowTest, DraggingTheThumbChangesTheFactorContinuously) {
+int Factor(MagnifierSession& m) { return std::stoi(TitleEnd(m).substr(1)); }
+
+// The thumb's position as the program last set it, from the trace; -1 before any.
+int ThumbPosition(MagnifierSession& m) {
+    int pos = -1;
+    for (const std::string& line : m.trace())
+        if (line.starts_with("scrollpos ")) pos = std::stoi(line.substr(10));
+    return pos;
+}
+
+// Opens the bar's own context menu and chooses its nth item (separators do not count).
+void ChooseFromBarMenu(MagnifierSession& m, const ScrollBarSpots& s, int item) {
+    testx::XSession& x = testx::ScreenTest::X();
+    x.click(s.firstThumb + 40, s.y, 3);
+    m.sync();
+    for (int i = 0; i < item; ++i) x.keyTap("Down");
+    x.keyTap("Return");
+}
+
+TEST_F(MagnifierWindowTest, EveryWayOfUsingTheBarMovesTheFactorAsItSays) {
+    struct Case {
+        const char* why;
+        int stored;
+        std::function<void(MagnifierSession&, const ScrollBarSpots&)> use;
+        int low, high;  // the factor afterwards lies in [low, high]
+    };
+    auto wheel = [](int button, int notches) {
+        return [=](MagnifierSession&, const ScrollBarSpots& s) {
+            X().movePointer(s.firstThumb + 40, s.y);
+            for (int i = 0; i < notches; ++i) X().click(s.firstThumb + 40, s.y, button);
+        };
+    };
+    auto menu = [](int item) { return [=](MagnifierSession& m, const ScrollBarSpots& s) { ChooseFromBarMenu(m, s, item); }; };
+    const Case cases[] = {
+        {"right arrow: one up", 5, [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.rightArrow, s.y); }, 6, 6},
+        {"left arrow: one down", 5, [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.leftArrow, s.y); }, 4, 4},
+        {"trough right of the thumb: a page is one", 1,
+         [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.rightArrow - 20, s.y); }, 2, 2},
+        {"trough left of the thumb: a page is one", 16,
+         [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.leftArrow + 20, s.y); }, 15, 15},
+        {"one wheel notch down: one up", 5, wheel(5, 1), 6, 6},
+        {"one wheel notch up: one down", 5, wheel(4, 1), 4, 4},
+        {"three notches down: three up", 5, wheel(5, 3), 8, 8},
+        {"wheel up at factor 1 stays", 1, wheel(4, 2), 1, 1},
+        {"middle click in the trough puts the thumb there", 1,
+         [](MagnifierSession&, const ScrollBarSpots& s) { X().click((s.leftArrow + s.rightArrow) / 2, s.y, 2); }, 6, 11},
+        {"menu: Scroll here, in the left part", 1, menu(1), 2, 8},
+        {"menu: Left edge", 9, menu(2), 1, 1},
+        {"menu: Right edge", 9, menu(3), 16, 16},
+        {"menu: Page left", 9, menu(4), 8, 8},
+        {"menu: Page right", 9, menu(5), 10, 10},
+        {"menu: Scroll left", 9, menu(6), 8, 8},
+        {"menu: Scroll right", 9, menu(7), 10, 10},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(c.stored) + "\n");
+        m.start();
+        ScrollBarSpots s = ScrollBar(m);
+        c.use(m, s);
+        ASSERT_TRUE(m.sync()) << c.why;
+        ASSERT_TRUE(m.sync()) << c.why;  // a menu's command arrives from the loop after it closes
+        int f = Factor(m);
+        EXPECT_GE(f, c.low) << c.why;
+        EXPECT_LE(f, c.high) << c.why;
+        if (f != c.stored) {
+            EXPECT_EQ(ThumbPosition(m), f) << c.why << ": the thumb sits at the factor";
+        }
+    }
+}
+
+TEST_F(MagnifierWindowTest, TheFactorFollowsTheThumbBothWaysWhileItIsDragged) {
     MagnifierSession m(X());
     m.start();
     ScrollBarSpots s = ScrollBar(m);
     X().movePointer(s.firstThumb, s.y);
     X().buttonDown();
-    std::string seen;
-    for (int x = s.firstThumb; x <= s.rightArrow - 20; x += 12) {
+    // Small steps right to the end and back; each factor on the way is seen with the thumb at it.
+    std::vector<int> seen{Factor(m)};
+    auto step = [&](int x) {
         X().movePointer(x, s.y);
-        m.waitFor([&] { return TitleEnd(m) != seen; }, std::chrono::milliseconds(300));
-        seen = TitleEnd(m);
-    }
-    std::string whileHeld = TitleEnd(m);
+        ASSERT_TRUE(m.sync());
+        int f = Factor(m);
+        if (f != seen.back()) {
+            EXPECT_EQ(ThumbPosition(m), f);
+            seen.push_back(f);
+        }
+    };
+    for (int x = s.firstThumb; x <= s.rightArrow; x += 3) step(x);
+    std::size_t turn = seen.size();
+    for (int x = s.rightArrow; x >= s.leftArrow; x -= 3) step(x);
     X().buttonUp();
-    EXPECT_NE(whileHeld, "x1") << "the title follows the thumb while it is held";
-    ASSERT_TRUE(m.waitFor([&] { return TitleEnd(m) == "x16" || TitleEnd(m) == "x15"; }))
-        << "dragged near the right end: " << TitleEnd(m);
+    ASSERT_TRUE(m.sync());
+
+    ASSERT_GE(turn, 2u);
+    EXPECT_EQ(seen[turn - 1], 16) << "dragged to the right end";
+    EXPECT_EQ(seen.back(), 1) << "and back to the left end";
+    EXPECT_EQ(Factor(m), 1) << "the release keeps where the thumb was let go";
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        bool rightward = i < turn;
+        EXPECT_EQ(seen[i], seen[i - 1] + (rightward ? 1 : -1))
+            << "step " << i << ": every factor on the way, one at a time, " << (rightward ? "up" : "down");
+    }
 }
 
 TEST_F(MagnifierWindowTest, StoredFactorCentreAndGridGiveTheExactPixels) {

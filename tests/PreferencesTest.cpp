@@ -2,6 +2,7 @@
 // walks the controls in template order, Space toggles, Home and End pick list entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,147 @@ TEST_F(PreferencesTest, EachCheckBoxLandsInItsOwnFieldInTabOrder) {
             EXPECT_EQ(testx::IniValue(ini, other.key), other.key == c.key ? flipped : other.before)
                 << "toggled " << c.key << ", read " << other.key;
         }
+    }
+}
+
+TEST_F(PreferencesTest, EnterAndSpaceActOnTheFocusedButtonAndTheDefaultOnlyElsewhere) {
+    // From the list, nine stops round: the list, six boxes, OK, Cancel. "End" picks x 16, so the
+    // stored factor tells OK (16) from Cancel (3).
+    struct Case {
+        const char* why;
+        std::vector<const char*> keys;
+        const char* magnify;
+    };
+    const Case cases[] = {
+        {"Enter on the focused Cancel cancels", {"End", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"}, "3"},
+        {"Space on the focused Cancel cancels", {"End", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"}, "3"},
+        {"Enter on the focused OK confirms", {"End", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"}, "16"},
+        {"Space on the focused OK confirms", {"End", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"}, "16"},
+        {"Enter on a check box goes to the default, OK", {"End", "Tab", "Return"}, "16"},
+        {"Shift+Tab from the list reaches Cancel at once", {"End", "Shift+Tab", "Return"}, "3"},
+        {"nine Tabs come back to the list, where Home picks Normal",
+         {"End", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Home", "Return"}, "1"},
+    };
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), "[Settings]\nMagnify=3\n");
+        m.start();
+        unsigned long dialog = OpenPreferences(X(), m);
+        ASSERT_TRUE(dialog) << c.why;
+        for (std::string key : c.keys) {
+            if (key == "Shift+Tab")
+                X().keyTap("Tab", {"Shift_L"});
+            else
+                X().keyTap(key.c_str());
+        }
+        ASSERT_TRUE(Closed(X(), dialog)) << c.why;
+        ASSERT_TRUE(m.sync()) << c.why;
+        EXPECT_EQ(testx::IniValue(m.readIni(), "Magnify"), c.magnify) << c.why;
+    }
+}
+
+// Pixels per 4 horizontal and 8 vertical dialog units, as the layer rounds them, found from the
+// dialog's size in pixels and in units.
+struct Units {
+    int x = 0, y = 0;
+};
+
+Units UnitsOf(const Geometry& dialog, int cx, int cy) {
+    Units u;
+    for (int b = 1; b < 64; ++b) {
+        if (std::lround(cx * b / 4.0) == dialog.width) u.x = b;
+        if (std::lround(cy * b / 8.0) == dialog.height) u.y = b;
+    }
+    return u;
+}
+
+// The outer three pixels of a push button at (x, y) in dialog units, 50 x 14 units large:
+// where a default button's frame shows. The label inside is left out.
+testx::Image ButtonEdge(const Geometry& dialog, Units u, int x, int y) {
+    int left = dialog.x + static_cast<int>(std::lround(x * u.x / 4.0));
+    int top = dialog.y + static_cast<int>(std::lround(y * u.y / 8.0));
+    int w = static_cast<int>(std::lround(50 * u.x / 4.0)), h = static_cast<int>(std::lround(14 * u.y / 8.0));
+    testx::Image img = testx::ScreenTest::X().grabRoot(left, top, w, h);
+    for (int j = 3; j < h - 3; ++j)
+        for (int i = 3; i < w - 3; ++i) img.pixels[static_cast<std::size_t>(j) * w + i] = 0;
+    return img;
+}
+
+int Differences(const testx::Image& a, const testx::Image& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+TEST_F(PreferencesTest, OkLooksDefaultAndTheLookMovesToAFocusedButton) {
+    MagnifierSession m(X());
+    m.start();
+    unsigned long dialog = OpenPreferences(X(), m);
+    ASSERT_TRUE(dialog);
+    Geometry d = X().geometry(dialog);
+    Units u = UnitsOf(d, 152, 141);
+    ASSERT_TRUE(u.x && u.y) << d.width << "x" << d.height;
+    auto ok = [&] { return ButtonEdge(d, u, 88, 9); };
+    auto cancel = [&] { return ButtonEdge(d, u, 88, 26); };
+    testx::Image okDefault = ok(), cancelPlain = cancel();
+    EXPECT_GT(Differences(okDefault, cancelPlain), 20) << "the default OK is framed, Cancel is not";
+
+    for (int i = 0; i < 8; ++i) X().keyTap("Tab");
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(X().waitUntil([&] { return Differences(ok(), cancelPlain) == 0; }))
+        << "with the focus on Cancel, OK looks like any button";
+    EXPECT_GT(Differences(cancel(), cancelPlain), 20) << "and Cancel is the default";
+
+    X().keyTap("Tab");  // back on the list, not a push button: OK is the default again
+    EXPECT_TRUE(X().waitUntil([&] { return Differences(ok(), okDefault) == 0 && Differences(cancel(), cancelPlain) == 0; }));
+    X().keyTap("Escape");
+    EXPECT_TRUE(Closed(X(), dialog));
+}
+
+// How many pixels of an image are a strong blue, the colour of the list's highlighted entry.
+int HighlightPixels(const testx::Image& img) {
+    int n = 0;
+    for (std::uint32_t p : img.pixels) {
+        int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        n += b > r + 80;
+    }
+    return n;
+}
+
+TEST_F(PreferencesTest, TheOpenListHangsBelowTheBoxAsHighAsTheTemplateSaysWithTheCurrentEntryShown) {
+    // The template's 62 units run from the box's top to the open list's bottom.
+    struct Case {
+        const char* why;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the first entry current", "1"},
+        {"an entry far down the list current: it is scrolled into view", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X(), std::string("[Settings]\nMagnify=") + c.stored + "\n");
+        m.start();
+        unsigned long dialog = OpenPreferences(X(), m);
+        ASSERT_TRUE(dialog);
+        Geometry d = X().geometry(dialog);
+        Units u = UnitsOf(d, 152, 141);
+        ASSERT_TRUE(u.x && u.y);
+        auto px = [](int dlu, int unit, int per) { return static_cast<int>(std::lround(dlu * unit / static_cast<double>(per))); };
+        int boxLeft = d.x + px(16, u.x, 4), boxTop = d.y + px(20, u.y, 8), bottom = boxTop + px(62, u.y, 8);
+        std::size_t before = X().overrideRedirectWindows().size();
+        X().keyTap("Down", {"Alt_L"});
+        ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() > before; }));
+        ASSERT_TRUE(m.sync());
+        Geometry list = X().geometry(X().overrideRedirectWindows().back());
+        EXPECT_NEAR(list.x, boxLeft, 1);
+        EXPECT_GT(list.y, boxTop + px(8, u.y, 8)) << "below the box, not over it";
+        EXPECT_NEAR(list.y + list.height, bottom, 1) << "list " << list.y << "+" << list.height;
+        EXPECT_GT(HighlightPixels(X().grabRoot(list.x, list.y, list.width, list.height)), 40)
+            << "the current entry is in view";
+        X().keyTap("Escape");
+        ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() == before; }));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closed(X(), dialog));
     }
 }
 

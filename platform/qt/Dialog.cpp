@@ -1,25 +1,26 @@
 #include <QAbstractButton>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
+#include "platform/qt/DevicePixels.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
+#include "platform/seam/FrameExtents.h"
+#include "platform/seam/Monitors.h"
 
 namespace {
 
 // The dialogs running modally, innermost last; and whether all of them are being closed.
 std::vector<WindowImpl*> g_modal;
 bool g_closingAll = false;
-
-// Where no screen can be asked (none attached yet), a work area of the smallest common size.
-constexpr QRect kFallbackWorkArea(0, 0, 1024, 768);
 
 WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     CWnd* owner = parent;
@@ -28,16 +29,48 @@ WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     return owner->m_hWnd;
 }
 
-// A template at 0,0 with no owner is centred on the work area; an owned one on its owner.
-void Place(WindowImpl* w, WindowImpl* owner) {
+QRect ToQt(const monitors::Area& a) { return {a.x, a.y, a.width, a.height}; }
+
+// Where the window itself goes so that its whole frame is centred on `area` and kept inside
+// `bounds`.
+QPoint CentredPosition(QSize size, const windowframe::Extents& frame, const QRect& area, const QRect& bounds) {
+    QSize outer(size.width() + frame.left + frame.right, size.height() + frame.top + frame.bottom);
+    QPoint pos = area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    pos.setX(std::clamp(pos.x(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - outer.width())));
+    pos.setY(std::clamp(pos.y(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - outer.height())));
+    return pos + QPoint(frame.left, frame.top);
+}
+
+// A template at 0,0 with no owner is centred on the primary display's work area; an owned one
+// on its owner, inside the whole work area. All in the server's pixels, as the window manager
+// and the monitors count them.
+void Place(WindowImpl* w, WindowImpl* owner, const windowframe::Extents& frame) {
     QWidget* top = w->top;
-    QRect area = owner && owner->top ? owner->top->frameGeometry() : QRect();
-    QRect work = top->screen() ? top->screen()->availableGeometry() : kFallbackWorkArea;
-    if (area.isNull()) area = work;
-    QPoint pos = area.center() - QPoint(top->width() / 2, top->height() / 2);
-    pos.setX(std::clamp(pos.x(), work.left(), std::max(work.left(), work.right() + 1 - top->width())));
-    pos.setY(std::clamp(pos.y(), work.top(), std::max(work.top(), work.bottom() + 1 - top->height())));
-    top->move(pos);
+    bool owned = owner && owner->top;
+    QRect area = owned ? devicepx::Global(owner->top, owner->top->frameGeometry()) : ToQt(monitors::PrimaryWorkArea());
+    QRect bounds = owned ? ToQt(monitors::WorkArea()) : area;
+    QPoint pos = devicepx::FromGlobal(top, CentredPosition(devicepx::Size(top, top->size()), frame, area, bounds));
+    // The window's own geometry, not Qt's idea of where its frame is, which it only learns later.
+    if (pos != top->geometry().topLeft()) top->setGeometry(QRect(pos, top->size()));
+}
+
+// A window manager that tells the frame only once the window is mapped, or never in a property,
+// gets the window centred again as soon as the frame is seen, once.
+void PlaceWhenFramed(WindowImpl* w, WindowImpl* owner) {
+    constexpr int kPeriodMs = 10, kTries = 100;
+    auto* timer = new QTimer(w->top);
+    auto tries = std::make_shared<int>(0);
+    QPointer<TopWidget> ownerTop = owner ? owner->top : nullptr;
+    QObject::connect(timer, &QTimer::timeout, timer, [w, owner, ownerTop, timer, tries] {
+        windowframe::Extents frame;
+        if (windowframe::Framed(static_cast<unsigned long>(w->top->winId()), &frame)) {
+            Place(w, ownerTop ? owner : nullptr, frame);
+            timer->deleteLater();
+        } else if (++*tries >= kTries) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(kPeriodMs);
 }
 
 void FocusFirstTabStop(WindowImpl* w) {
@@ -74,8 +107,11 @@ INT_PTR CDialog::DoModal() {
     if (owner && owner->onTop) windowimpl::SetOnTop(w, true);
     BOOL setFocus = SendMessage(WM_INITDIALOG, 0, 0);
     if (!w->ended) {
-        Place(w, owner);
+        windowframe::Extents frame;
+        bool known = windowframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
+        Place(w, owner, frame);
         windowimpl::Show(w);
+        if (!known) PlaceWhenFramed(w, owner);
         if (setFocus) FocusFirstTabStop(w);
         QEventLoop loop;
         w->loop = &loop;
@@ -91,6 +127,9 @@ INT_PTR CDialog::DoModal() {
         owner->top->activateWindow();
     }
     windowimpl::Destroy(w);
+    // Once more when it has gone: a window manager that hands the focus on as the dialog unmaps
+    // (fluxbox) may give it to neither.
+    if (owner && owner->top) owner->top->activateWindow();
     // Each dialog is closed once the one inside it has ended, from the loop it runs.
     if (g_closingAll && !g_modal.empty()) windowimpl::Post(g_modal.back(), WM_CLOSE, 0, 0);
     return result;

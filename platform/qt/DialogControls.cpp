@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -7,6 +6,8 @@
 
 #include "platform/Icon.h"
 #include "platform/Wnd.h"
+#include "platform/qt/DefaultButton.h"
+#include "platform/qt/DropDownList.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowParts.h"
@@ -28,7 +29,7 @@ QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
         }
         case ControlKind::CheckBox: return new QCheckBox(text, parent);
         case ControlKind::GroupBox: return new QGroupBox(text, parent);
-        case ControlKind::DropDownList: return new QComboBox(parent);
+        case ControlKind::DropDownList: return new DropDownList(DluY(w, item.cy), parent);
         case ControlKind::Static:
             if (item.style & SS_NOTIFY) return new NotifyStatic(text, w, parent);
             return new QLabel(text, parent);
@@ -68,6 +69,7 @@ void CreateControls(WindowImpl* w) {
         if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
         w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
     }
+    defaultbutton::Track(w);
 }
 
 }  // namespace windowimpl

@@ -96,6 +96,15 @@ void Create(WindowImpl* w) {
     });
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), w->top);
     QObject::connect(altSpace, &QShortcut::activated, w->top, [w] { OpenFromKeyboard(w); });
+    // Where a window manager takes Alt+Space for its own menu, the keys that open a context
+    // menu open this one, over the picture, as the right click there does.
+    if (!w->programPaints) return;
+    for (QKeySequence keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* shortcut = new QShortcut(keys, w->top);
+        QObject::connect(shortcut, &QShortcut::activated, w->top, [w] {
+            if (w->client) Open(w, w->client->mapToGlobal(QPoint(0, 0)));
+        });
+    }
 }
 
 void Reset(WindowImpl* w) {

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/Wnd.h"
+#include "platform/qt/DefaultButton.h"
 #include "platform/qt/DevicePixels.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
@@ -46,9 +48,9 @@ unsigned VirtualKeyFromQt(int key, bool keypad) {
     }
 }
 
-TopWidget::TopWidget(WindowImpl* impl) : QWidget(nullptr, Qt::Window), m_impl(impl) {
-    setFocusPolicy(Qt::StrongFocus);
-}
+// The window itself is no tab stop and takes no focus from a click on a control that takes
+// none; with no control to hold the focus, keys still come to it as the window's.
+TopWidget::TopWidget(WindowImpl* impl) : QWidget(nullptr, Qt::Window), m_impl(impl) { setFocusPolicy(Qt::NoFocus); }
 
 void TopWidget::closeEvent(QCloseEvent* event) {
     // The window closes only through EndDialog; a close request is the system command.
@@ -64,9 +66,10 @@ void TopWidget::keyPressEvent(QKeyEvent* event) {
     CWnd* wnd = m_impl->wnd;
     if (!wnd) return;
     unsigned vk = VirtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
-    // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN.
+    // The dialog manager turns Enter and Escape into commands; they never reach WM_KEYDOWN. A
+    // focused push button takes Enter itself, so this is the focus on any other control.
     if (vk == VK_RETURN && event->modifiers() == Qt::NoModifier) {
-        wnd->WindowProc(WM_COMMAND, IDOK, 0);
+        wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(defaultbutton::Id(m_impl)), 0);
     } else if (vk == VK_ESCAPE) {
         wnd->WindowProc(WM_COMMAND, IDCANCEL, 0);
     } else if (vk != 0) {
@@ -78,7 +81,29 @@ void TopWidget::keyPressEvent(QKeyEvent* event) {
 
 void TopWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) windowimpl::ReportSize(m_impl);
+    if (event->type() != QEvent::WindowStateChange) return;
+    windowimpl::ReportSize(m_impl);
+    // A window manager that minimised an owned dialog, or the owner with it, gets both back when
+    // the owner is restored: else the modal dialog would stay hidden and the owner dead to input.
+    if (!isMinimized())
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isWindow() && child->isVisible() && child->isMinimized()) {
+                child->showNormal();
+                child->raise();
+                child->activateWindow();
+            }
+    // One iconified alone (twm does that) comes straight back, unless the owner followed it,
+    // as the window managers that iconify a dialog's whole family do a moment later.
+    QWidget* owner = parentWidget();
+    if (isMinimized() && owner && !owner->isMinimized())
+        QTimer::singleShot(200, this, [this] {
+            QWidget* o = parentWidget();
+            if (isMinimized() && o && !o->isMinimized()) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+        });
 }
 
 void TopWidget::resizeEvent(QResizeEvent* event) {
@@ -147,6 +172,10 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (!pointer::Arrive(this, event)) return;
     if (event->button() == Qt::LeftButton && m_impl->wnd)
         m_impl->wnd->WindowProc(WM_LBUTTONUP, 0, MousePosition(this, event));
+    // The menu opens on the release, once the press's implicit grab is over: one opened on the
+    // press now and then came up without the keyboard, or not at all.
+    if (event->button() == Qt::RightButton && !pointer::Captor())
+        systemmenu::Open(m_impl, event->globalPosition().toPoint());
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
@@ -169,7 +198,6 @@ void ClientArea::wheelEvent(QWheelEvent* event) {
 }
 
 void ClientArea::contextMenuEvent(QContextMenuEvent* event) {
-    // The window's own system menu; not while a drag holds the mouse, which the menu would end.
-    if (pointer::Captor()) return;
-    systemmenu::Open(m_impl, event->globalPos());
+    // The right button's release opens the menu; the keys have their own shortcuts.
+    event->accept();
 }

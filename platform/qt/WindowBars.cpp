@@ -1,11 +1,11 @@
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QShortcut>
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/WindowParts.h"
 #include "platform/qt/Widgets.h"
+#include "platform/qt/WindowScrollBar.h"
 
 namespace windowimpl {
 namespace {
@@ -48,29 +48,11 @@ void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
 }
 
 void CreateScrollBar(WindowImpl* w) {
-    auto* bar = new QScrollBar(Qt::Horizontal, w->top);
+    auto* bar = new WindowScrollBar(w, w->top);
     bar->setRange(w->scrollMin, w->scrollMax);
     bar->setPageStep(1);  // a page is one unit, and the thumb keeps its small default size
     bar->setValue(w->scrollPos);
     w->hscroll = bar;
-    // The bar never moves itself: the action is reported, and only the program sets the thumb.
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, w->top, [w, bar](int action) {
-        static const int codes[] = {-1, SB_LINERIGHT, SB_LINELEFT, SB_PAGERIGHT, SB_PAGELEFT,
-                                    SB_THUMBTRACK, SB_LEFT, SB_RIGHT};
-        int code = action >= 0 && action < 8 ? codes[action] : -1;
-        if (code < 0 || !w->wnd) return;
-        int pos = bar->sliderPosition();
-        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(static_cast<UINT>(code), static_cast<UINT>(pos)), 0);
-        bar->setSliderPosition(w->scrollPos);
-        if (code != SB_THUMBTRACK) w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, w->top, [w, bar] {
-        if (!w->wnd) return;
-        int pos = bar->sliderPosition();
-        w->wnd->WindowProc(WM_HSCROLL, MAKELPARAM(SB_THUMBPOSITION, static_cast<UINT>(pos)), 0);
-        bar->setSliderPosition(w->scrollPos);
-        w->wnd->WindowProc(WM_HSCROLL, SB_ENDSCROLL, 0);
-    });
 }
 
 }  // namespace windowimpl

@@ -115,8 +115,12 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     QFont font = DialogFont(tmpl);
     w->top->setFont(font);
     MeasureBaseUnits(w.get(), font);
-    if (tmpl.exStyle & WS_EX_TOOLWINDOW) w->top->setWindowFlag(Qt::Tool);
-    if (owner && owner->top) w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
+    // An owned window is a dialog to the window manager, transient for its owner: a tool window's
+    // type would be a utility, which some window managers offer to minimise on its own.
+    if (owner && owner->top)
+        w->top->setParent(owner->top, w->top->windowFlags() | Qt::Dialog);
+    else if (tmpl.exStyle & WS_EX_TOOLWINDOW)
+        w->top->setWindowFlag(Qt::Tool);
     SetFrameButtons(w.get(), tmpl.style);
     if (tmpl.style & WS_SYSMENU) systemmenu::Create(w.get());
     w->client = new ClientArea(w.get(), w->top, w->programPaints);

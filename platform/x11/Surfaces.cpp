@@ -18,6 +18,7 @@
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/seam/Monitors.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/XConnection.h"
@@ -400,6 +401,11 @@ int GetSystemMetrics(int index) {
         case SM_CYICON: return 32;
         default: return 0;
     }
+}
+
+CRect GetPrimaryDisplayRect() {
+    monitors::Area a = monitors::Primary();
+    return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
 BOOL GetCursorPos(CPoint* point) {

@@ -9,6 +9,15 @@
 
 namespace xown {
 
+// What Xlib hands out to be given back with XFree: property data, lists of windows.
+struct XFreeData {
+    void operator()(void* p) const {
+        if (p) XFree(p);
+    }
+};
+template <typename T>
+using Data = std::unique_ptr<T, XFreeData>;
+
 struct GcFree {
     void operator()(GC gc) const { XFreeGC(xconn::Dpy(), gc); }
 };

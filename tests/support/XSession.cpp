@@ -439,6 +439,71 @@ unsigned long XSession::topLevelOf(unsigned long w) {
     }
 }
 
+std::vector<unsigned long> XSession::overrideRedirectWindows() {
+    KeepError keep(lastError_);
+    Window rootReturn, parent;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> found;
+    if (!XQueryTree(display_, root_, &rootReturn, &parent, &raw, &count)) return found;
+    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, raw[i], &a) && a.override_redirect && a.map_state == IsViewable)
+            found.push_back(raw[i]);
+    }
+    return found;
+}
+
+unsigned long XSession::topLevelAt(int x, int y) {
+    int wx = 0, wy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, root_, root_, x, y, &wx, &wy, &child);
+    return child;
+}
+
+Geometry XSession::frameGeometry(unsigned long w) {
+    unsigned long frame = topLevelOf(w);
+    XWindowAttributes a;
+    if (!frame || !XGetWindowAttributes(display_, frame, &a)) return {};
+    // A child of the root: its position is its border's outer corner, its size leaves the border out.
+    return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width, a.map_state == IsViewable};
+}
+
+Geometry XSession::workArea() {
+    auto desktop = longProperty(root_, "_NET_CURRENT_DESKTOP", "CARDINAL");
+    std::size_t i = 4 * (desktop.empty() ? 0 : desktop.front());
+    auto areas = longProperty(root_, "_NET_WORKAREA", "CARDINAL");
+    if (areas.size() < i + 4) return {0, 0, screenWidth(), screenHeight(), true};
+    return {static_cast<int>(areas[i]), static_cast<int>(areas[i + 1]), static_cast<int>(areas[i + 2]),
+            static_cast<int>(areas[i + 3]), true};
+}
+
+std::vector<unsigned long> XSession::numbers(unsigned long w, const char* property) {
+    KeepError keep(lastError_);
+    Atom actualType;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(display_, w, atom(property), 0, 1024, False, AnyPropertyType, &actualType,
+                                    &format, &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || !data || format != 32) return {};
+    auto* values = reinterpret_cast<unsigned long*>(data.get());
+    return {values, values + count};
+}
+
+std::vector<std::string> XSession::atomNames(unsigned long w, const char* property) {
+    std::vector<std::string> names;
+    for (unsigned long a : numbers(w, property)) {
+        char* name = XGetAtomName(display_, a);
+        if (!name) continue;
+        names.emplace_back(name);
+        XFree(name);
+    }
+    return names;
+}
+
 bool XSession::hasNetWmState(unsigned long w, const char* atomName) {
     auto states = longProperty(w, "_NET_WM_STATE", "ATOM");
     return std::find(states.begin(), states.end(), atom(atomName)) != states.end();
@@ -449,6 +514,13 @@ unsigned long XSession::activeWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+unsigned long XSession::inputFocus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+}
+
 bool XSession::windowManagerRunning() {
     KeepError keep(lastError_);
     auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
@@ -457,6 +529,12 @@ bool XSession::windowManagerRunning() {
     // A window manager that died leaves the root property behind but not its own window.
     auto self = longProperty(check.front(), "_NET_SUPPORTING_WM_CHECK", "WINDOW");
     return !self.empty() && self.front() == check.front();
+}
+
+std::string XSession::windowManagerName() {
+    if (!windowManagerRunning()) return {};
+    auto check = longProperty(root_, "_NET_SUPPORTING_WM_CHECK", "WINDOW");
+    return stringProperty(check.front(), "_NET_WM_NAME");
 }
 
 void XSession::sendToRoot(unsigned long w, const char* messageType, std::initializer_list<long> data) {

@@ -79,9 +79,24 @@ public:
     Geometry geometry(unsigned long w);
     // The child of the root that holds w: the window manager's frame, or w itself.
     unsigned long topLevelOf(unsigned long w);
+    // The mapped windows the window manager does not frame (menus, drop-down lists), top last.
+    std::vector<unsigned long> overrideRedirectWindows();
+    // The child of the root that shows at (x, y), what a click there reaches; 0 for the root.
+    unsigned long topLevelAt(int x, int y);
+    // That frame's outer edges, its border included.
+    Geometry frameGeometry(unsigned long w);
+    // The window manager's work area of the current desktop, else the whole screen.
+    Geometry workArea();
+    // A format-32 property of any type as numbers, and an atom list as names; empty if missing.
+    std::vector<unsigned long> numbers(unsigned long w, const char* property);
+    std::vector<std::string> atomNames(unsigned long w, const char* property);
     bool hasNetWmState(unsigned long w, const char* atomName);
     unsigned long activeWindow();
+    // The window with the keyboard focus, as the server has it: also without EWMH (twm).
+    unsigned long inputFocus();
     bool windowManagerRunning();
+    // As it names itself in _NET_WM_NAME ("Openbox"); empty without an EWMH window manager.
+    std::string windowManagerName();
     // A window's 32-bit CARDINAL property (_NET_WM_ICON), empty when it has none.
     std::vector<unsigned long> cardinals(unsigned long w, const char* property);
     // The root's RESOURCE_MANAGER text (what xrdb loads, e.g. "Xft.dpi: 192\n"); empty removes it.

@@ -1,0 +1,214 @@
+// What depends on the window manager: where the window first opens, what the modal dialogs let
+// it do, and the program's own system menu in the picture. scripts/test-matrix runs this under
+// each window manager the display bed offers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/MagnifierSession.h"
+#include "tests/support/Messages.h"
+#include "tests/support/ScreenTest.h"
+#include "tests/support/XSession.h"
+
+using testx::Geometry;
+using testx::MagnifierSession;
+
+namespace {
+
+testx::XSession& X() { return testx::ScreenTest::X(); }
+
+class WindowManagerTest : public testx::ScreenTest {};
+
+// twm announces no frame and shifts a window that asks for static gravity by its frame's border.
+int PlacementTolerance() { return X().windowManagerRunning() ? 1 : 2; }
+
+bool CentredOn(const Geometry& frame, const Geometry& area, int tolerance) {
+    int x = area.x + (area.width - frame.width) / 2, y = area.y + (area.height - frame.height) / 2;
+    return std::abs(frame.x - x) <= tolerance && std::abs(frame.y - y) <= tolerance;
+}
+
+std::string Describe(const Geometry& g) {
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+           std::to_string(g.y);
+}
+
+TEST_F(WindowManagerTest, TheWholeFrameOpensCentredOnTheWorkArea) {
+    MagnifierSession m(X());
+    m.start();
+    Geometry work = X().workArea();
+    // A window manager that tells the frame only after the map gets the window moved once more.
+    EXPECT_TRUE(X().waitUntil([&] { return CentredOn(X().frameGeometry(m.top()), work, PlacementTolerance()); },
+                              std::chrono::seconds(3)))
+        << "frame " << Describe(X().frameGeometry(m.top())) << " on work area " << Describe(work);
+}
+
+// Opens a modal dialog from the menu bar by its keys; returns its window, 0 if none came.
+unsigned long OpenDialog(MagnifierSession& m, const char* menu, const char* item, const char* title) {
+    X().keyTap(menu, {"Alt_L"});
+    X().keyTap(item);
+    unsigned long dialog = 0;
+    X().waitUntil([&] {
+        dialog = X().findWindowByName(title);
+        return dialog && X().geometry(dialog).mapped;
+    });
+    m.sync();
+    return dialog;
+}
+
+// Whether Motif hints with these flags and bits allow `bit`: with "all" set, bits take away.
+bool MotifAllows(const std::vector<unsigned long>& hints, unsigned long flag, std::size_t field, unsigned long bit) {
+    if (hints.size() <= field || !(hints[0] & flag)) return true;
+    unsigned long bits = hints[field];
+    return (bits & 1) ? !(bits & bit) : (bits & bit) != 0;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+struct DialogRoute {
+    const char* name;
+    const char* menu;
+    const char* item;
+    const char* title;
+};
+
+const DialogRoute kDialogs[] = {
+    {"Preferences", "e", "p", "Orbisk Preferences"},
+    {"About box", "h", "a", "About Orbisk"},
+};
+
+TEST_F(WindowManagerTest, ModalDialogsAreDialogsOfTheMagnifierWithoutMinimiseOrMaximise) {
+    constexpr unsigned long kFunctions = 1, kDecorations = 2;
+    constexpr unsigned long kFuncMinimize = 8, kFuncMaximize = 16, kDecorMinimize = 32, kDecorMaximize = 64;
+    for (const DialogRoute& d : kDialogs) {
+        SCOPED_TRACE(d.name);
+        MagnifierSession m(X());
+        m.start();
+        unsigned long dialog = OpenDialog(m, d.menu, d.item, d.title);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(X().numbers(dialog, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{m.top()});
+        std::vector<std::string> type = X().atomNames(dialog, "_NET_WM_WINDOW_TYPE");
+        EXPECT_TRUE(!type.empty() && type.front() == "_NET_WM_WINDOW_TYPE_DIALOG") << (type.empty() ? "" : type.front());
+
+        std::vector<unsigned long> motif = X().numbers(dialog, "_MOTIF_WM_HINTS");
+        ASSERT_GE(motif.size(), 3u) << "the frame's buttons are asked for";
+        EXPECT_FALSE(MotifAllows(motif, kFunctions, 1, kFuncMinimize));
+        EXPECT_FALSE(MotifAllows(motif, kFunctions, 1, kFuncMaximize));
+        EXPECT_FALSE(MotifAllows(motif, kDecorations, 2, kDecorMinimize));
+        EXPECT_FALSE(MotifAllows(motif, kDecorations, 2, kDecorMaximize));
+        // What the window manager then offers, where it says so (twm does not).
+        if (X().windowManagerRunning()) {
+            std::vector<std::string> allowed = X().atomNames(dialog, "_NET_WM_ALLOWED_ACTIONS");
+            EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE"));
+            for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+                EXPECT_FALSE(Has(allowed, action)) << action;
+            // Openbox reads no Motif minimise bit and offers it on every dialog; it iconifies the
+            // magnifier with it, which the next test covers.
+            if (X().windowManagerName() != "Openbox") {
+                EXPECT_FALSE(Has(allowed, "_NET_WM_ACTION_MINIMIZE"));
+            }
+        }
+        X().keyTap("Escape");
+        EXPECT_TRUE(X().waitUntil([&] { return !X().geometry(dialog).mapped; }));
+    }
+}
+
+TEST_F(WindowManagerTest, RestoringTheMagnifierBringsBackAnIconifiedDialog) {
+    struct Case {
+        const char* why;
+        bool iconifyDialog;  // else the magnifier
+    };
+    const Case cases[] = {
+        {"the dialog iconified by a client's request", true},
+        {"the magnifier iconified under its open dialog", false},
+    };
+    for (const DialogRoute& d : kDialogs)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(d.name) + ": " + c.why);
+            MagnifierSession m(X());
+            m.start();
+            unsigned long dialog = OpenDialog(m, d.menu, d.item, d.title);
+            ASSERT_TRUE(dialog);
+            X().iconify(c.iconifyDialog ? dialog : m.top());
+            // A window manager may refuse to iconify the dialog alone; then it stays as it was.
+            X().waitUntil([&] { return !X().geometry(c.iconifyDialog ? dialog : m.top()).mapped; },
+                          std::chrono::seconds(2));
+            X().restore(m.top());
+            EXPECT_TRUE(X().waitUntil([&] { return X().geometry(m.top()).mapped && X().geometry(dialog).mapped; }));
+            ASSERT_TRUE(m.sync());
+            // Mapped again and taking the keys: Escape ends it. The pointer goes over it first,
+            // where twm sends the keys.
+            Geometry g = X().geometry(dialog);
+            X().movePointer(g.x + g.width / 2, g.y + 4);
+            X().keyTap("Escape");
+            EXPECT_TRUE(X().waitUntil([&] { return !X().geometry(dialog).mapped; }));
+            EXPECT_TRUE(X().geometry(m.top()).mapped);
+        }
+}
+
+// The menu's About item, chosen by its key, opens the box only if the menu took the keyboard.
+bool SystemMenuWorks(MagnifierSession& m, const std::function<void()>& open) {
+    // Keys typed before the window manager has given the focus back after the box closed would
+    // go nowhere, as a user's would.
+    unsigned long frame = X().topLevelOf(m.top());
+    if (!X().waitUntil([&] { unsigned long f = X().inputFocus(); return f > 1 && X().topLevelOf(f) == frame; }))
+        return false;
+    std::size_t menus = m.messages(kWmInitMenu).size();
+    open();
+    if (!m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; }) || !m.sync()) return false;
+    X().keyTap("a");
+    unsigned long box = 0;
+    bool opened = X().waitUntil(
+        [&] {
+            box = X().findWindowByName("About Orbisk");
+            return box && X().geometry(box).mapped;
+        },
+        std::chrono::seconds(3));
+    if (!opened) {
+        X().keyTap("Escape");  // a menu that did show without the keys goes away
+        m.sync();
+        return false;
+    }
+    m.sync();
+    X().keyTap("Escape");
+    return X().waitUntil([&] { return !X().geometry(box).mapped; }) && m.sync();
+}
+
+TEST_F(WindowManagerTest, TheSystemMenuOpensEveryTimeFromTheMouseAndTheKeyboard) {
+    struct Route {
+        const char* why;
+        std::function<void(MagnifierSession&)> open;
+    };
+    auto inPicture = [](MagnifierSession& m) {
+        Geometry c = m.clientGeometry();
+        return testx::Point{c.x + c.width / 2, c.y + c.height / 2};
+    };
+    const Route routes[] = {
+        {"a right click in the picture",
+         [&](MagnifierSession& m) {
+             testx::Point p = inPicture(m);
+             // Not on the frame of the box just closed, which a window manager may keep a moment.
+             unsigned long frame = X().topLevelOf(m.top());
+             X().waitUntil([&] { return X().topLevelAt(p.x, p.y) == frame; });
+             X().click(p.x, p.y, 3);
+         }},
+        {"Shift+F10", [](MagnifierSession&) { X().keyTap("F10", {"Shift_L"}); }},
+        {"the Menu key", [](MagnifierSession&) { X().keyTap("Menu"); }},
+    };
+    MagnifierSession m(X());
+    m.start();
+    for (const Route& r : routes)
+        for (int i = 0; i < 6; ++i) {
+            // Over the picture, where a focus-follows-pointer window manager (twm) sends the keys.
+            testx::Point p = inPicture(m);
+            X().movePointer(p.x - 20, p.y - 20);
+            EXPECT_TRUE(SystemMenuWorks(m, [&] { r.open(m); })) << r.why << ", time " << i + 1;
+        }
+}
+
+}  // namespace
