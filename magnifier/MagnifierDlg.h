@@ -57,6 +57,7 @@ protected:
     void MoveFocus(int dx, int dy);
 
     void CaptureScreen(bool atPointer);
+    CRect CopyAroundFocus();
     void DrawFrame(const CRect& rect);
     void EraseFrame();
     void EndTracking();
@@ -65,6 +66,7 @@ private:
     HICON m_hIcon = nullptr;
     CPoint m_ptFocus{};
     int m_bTracking = 0;
+    int m_bDragCaptured = 0;  // this drag has captured, and so drawn frames
     HBITMAP m_pCapture = nullptr;
     CRect m_rcFrame{};
     CRect m_rcSpared{};  // the screen area the frame on the screen leaves alone

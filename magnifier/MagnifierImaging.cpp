@@ -7,6 +7,14 @@
 
 void CMagnifierDlg::CaptureScreen(bool atPointer) {
     if (atPointer) GetCursorPos(&m_ptFocus);
+    CRect area = CopyAroundFocus();
+    // Drawn after the copy, so a capture never contains its own frame.
+    DrawFrame(area);
+}
+
+// Replaces the captured image with the screen area of the client's size around the focus
+// point, and gives that area.
+CRect CMagnifierDlg::CopyAroundFocus() {
     CRect client;
     GetClientRect(&client);
     geometry::Rect r = geometry::CaptureRect({m_ptFocus.x, m_ptFocus.y}, client.Width(), client.Height(),
@@ -14,8 +22,7 @@ void CMagnifierDlg::CaptureScreen(bool atPointer) {
     CRect area{r.left, r.top, r.right, r.bottom};
     if (m_pCapture) DeleteObject(m_pCapture);
     m_pCapture = CopyScreenArea(area);
-    // Drawn after the copy, so a capture never contains its own frame.
-    DrawFrame(area);
+    return area;
 }
 
 // The frame spares the magnifier's window as it is when the frame is drawn; the erase spares

@@ -4,6 +4,7 @@
 
 void CMagnifierDlg::OnLButtonDown(UINT, CPoint) {
     m_bTracking = 1;
+    m_bDragCaptured = 0;
     SetCapture();
     if (m_settings.m_bNoMouse) ::SetCursor(nullptr);
     m_rcFrame.SetRectEmpty();  // the first move erases nothing
@@ -13,6 +14,7 @@ void CMagnifierDlg::OnMouseMove(UINT, CPoint) {
     if (!m_bTracking) return;
     EraseFrame();
     CaptureScreen(true);
+    m_bDragCaptured = 1;
     PaintZoom();
 }
 
@@ -26,10 +28,15 @@ void CMagnifierDlg::OnCaptureChanged(CWnd* newCapture) {
     if (m_bTracking && newCapture != this) EndTracking();
 }
 
+// Whatever repainted under the frame during the drag turned the erases that followed into
+// marks, and the drag's later captures saw them. Releasing the capture repairs the screen the
+// frames covered, so the picture is read once more from the repaired screen, with no frame.
 void CMagnifierDlg::EndTracking() {
     EraseFrame();
     ReleaseCapture();
     m_bTracking = 0;
+    if (m_bDragCaptured) CopyAroundFocus();
+    m_bDragCaptured = 0;
     PaintZoom();
     ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }

@@ -198,7 +198,7 @@ TEST_F(CompositorFrameTest, TheFrameShowsAsTheInversionWouldAndNeverInThePicture
             std::string first;
             int wrong = 0;
             EXPECT_TRUE(X().waitUntil([&] {
-                return (wrong = testx::CountMismatches(m.grabClient(), testx::ZoomedView(capture, kFactor, true, false),
+                return (wrong = testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), capture, kFactor, true, false),
                                                        &first)) == 0;
             })) << "step " << step << ": the picture is not the screen, " << wrong << " pixels wrong, first " << first;
         }

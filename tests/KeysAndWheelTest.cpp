@@ -139,7 +139,7 @@ TEST_F(KeysAndWheelTest, ArrowKeysMoveTheFocusPointAndCaptureThere) {
         ASSERT_EQ(after.size(), grabs + 1) << s.key << ": one capture, as F5 takes";
         EXPECT_EQ(after.back(), areaAt(s.x, s.y)) << s.key << (s.shift ? " with Shift" : "");
         std::string where;
-        EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::Zoomed(after.back(), 0, 0, client.width, client.height, 0),
+        EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::Zoomed(X(), after.back(), 0, 0, client.width, client.height, 0),
                                          &where), 0) << s.key << ": " << where;
     }
 }

@@ -73,7 +73,7 @@ TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     Geometry c = m.clientGeometry();
     int left = X().screenWidth() / 2 - c.width / 2, topY = X().screenHeight() / 2 - c.height / 2;
     std::string first;
-    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(Area{left, topY, c.width, c.height}, 0, 0, c.width, c.height, 0),
+    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, c.width, c.height}, 0, 0, c.width, c.height, 0),
                               &first), 0) << first;
 }
 
@@ -231,7 +231,7 @@ TEST_F(MagnifierWindowTest, StoredFactorCentreAndGridGiveTheExactPixels) {
         int w = g.width, h = g.height;
         int left = X().screenWidth() / 2 - w / 2, topY = X().screenHeight() / 2 - h / 2;
         std::string first;
-        EXPECT_EQ(CountMismatches(m.grabClient(), testx::ZoomedView(Area{left, topY, w, h}, c.factor, c.centre, c.grid),
+        EXPECT_EQ(CountMismatches(m.grabClient(), testx::ZoomedView(X(), Area{left, topY, w, h}, c.factor, c.centre, c.grid),
                                   &first), 0) << c.why << " " << first;
     }
 }
@@ -256,7 +256,7 @@ TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
     // Source (68, 62, 68, 62) of a capture centred on the screen centre.
     int left = X().screenWidth() / 2 - 205 / 2, topY = X().screenHeight() / 2 - 186 / 2;
     std::string first;
-    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(Area{left, topY, 205, 186}, 68, 62, 68, 62, 0), &first), 0) << first;
+    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, 205, 186}, 68, 62, 68, 62, 0), &first), 0) << first;
 }
 
 TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {

@@ -89,7 +89,7 @@ std::optional<Image> ClipboardImage(const char* mime) {
     return bytes ? testx::DecodeImage(*bytes) : std::nullopt;
 }
 
-testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(a, 0, 0, a.width, a.height, 0); }
+testx::Expectation PatternAt(const Area& a) { return testx::Zoomed(testx::ScreenTest::X(), a, 0, 0, a.width, a.height, 0); }
 
 testx::Expectation Same(const Image& image) {
     return [image](int x, int y) { return image.at(x, y); };

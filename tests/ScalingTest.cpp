@@ -70,7 +70,7 @@ Measured StartScaled(const char* why, const char* variable, const char* value, c
     EXPECT_EQ(grab.width, out.client.width) << why;
     EXPECT_EQ(grab.height, out.client.height) << why;
     std::string where;
-    EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(grab, kFactor, true, false), &where), 0)
+    EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), grab, kFactor, true, false), &where), 0)
         << why << ": " << where;
 
     if (unsigned long dialog = OpenPreferences(m)) {

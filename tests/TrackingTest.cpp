@@ -42,13 +42,13 @@ Area AreaOf(const Geometry& g) { return {g.x, g.y, g.width, g.height}; }
 Area AreaOf(const testx::PaintedWindow& w) { return {w.x, w.y, w.width, w.height}; }
 
 // What the screen shows outside the magnifier: the root pattern, under the other clients'
-// windows in their colours, the later ones on top.
+// windows in their colours, the later ones on top; as the screen's pixels read back.
 using Others = std::vector<std::unique_ptr<testx::PaintedWindow>>;
 
-std::uint32_t Expected(const Others& others, int x, int y) {
+std::uint32_t Expected(const testx::XSession& x, const Others& others, int px, int py) {
     for (auto it = others.rbegin(); it != others.rend(); ++it)
-        if (AreaOf(**it).contains(x, y)) return (*it)->rgb;
-    return testx::XSession::patternPixel(x, y);
+        if (AreaOf(**it).contains(px, py)) return x.shown((*it)->rgb);
+    return x.shown(testx::XSession::patternPixel(px, py));
 }
 
 // The screen outside `spared` shows what the other clients show and nothing else.
@@ -56,7 +56,7 @@ bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where, con
     testx::Image screen = x.grabRoot(0, 0, x.screenWidth(), x.screenHeight());
     for (int y = 0; y < screen.height; ++y)
         for (int px = 0; px < screen.width; ++px)
-            if (!spared.contains(px, y) && screen.at(px, y) != Expected(others, px, y)) {
+            if (!spared.contains(px, y) && screen.at(px, y) != Expected(x, others, px, y)) {
                 *where = "mark at " + std::to_string(px) + "," + std::to_string(y);
                 return false;
             }
@@ -72,15 +72,15 @@ bool ScreenStaysClean(testx::XSession& x, const Area& spared, std::string* where
 // The client area shows the zoom of the last capture. With auto update the program may
 // capture again while the test looks, so any capture from just before to just after the look
 // will do. Captures that saw the magnifier's own window or another client's show what the
-// model does not know, so they are not checked; nor are captures before `trustedFrom`.
-bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others, std::size_t trustedFrom,
+// model does not know, so they are not checked.
+bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& others,
                       const std::string& ini, int factor, std::string* why) {
     bool grid = testx::IniValue(ini, "Grid") == "1";
     std::size_t before = m.grabs().size();
     testx::Image shown = m.grabClient();
     std::vector<Area> grabs = m.grabs();
     Geometry client = m.clientGeometry();
-    if (before == 0 || before - 1 < trustedFrom) return true;
+    if (before == 0) return true;
     std::vector<Area> unknown{window};
     for (const auto& o : others) {
         if (AreaOf(*o).intersects(AreaOf(client))) return true;  // covers what the window shows
@@ -92,7 +92,7 @@ bool ShowsLastCapture(MagnifierSession& m, const Area& window, const Others& oth
             if (grabs[i].intersects(u)) return true;
     }
     for (std::size_t i = before - 1; i < grabs.size(); ++i)
-        if (testx::CountMismatches(shown, testx::ZoomedView(grabs[i], factor, true, grid), why) == 0) return true;
+        if (testx::CountMismatches(shown, testx::ZoomedView(testx::ScreenTest::X(), grabs[i], factor, true, grid), why) == 0) return true;
     *why = "the window does not show the last capture: " + *why;
     return false;
 }
@@ -155,7 +155,10 @@ public:
             {4, &RandomSession::minimise},
             {4, &RandomSession::restore},
             {1, &RandomSession::closeRequest},
+            {1, &RandomSession::closeKey},
             {1, &RandomSession::terminate},
+            {1, &RandomSession::interrupt},
+            {1, &RandomSession::hangUp},
             {2, &RandomSession::unmapAndRemap},
             {2, &RandomSession::switchWorkspace},
             {1, &RandomSession::replaceWindowManager},
@@ -183,8 +186,6 @@ private:
         m_ = std::make_unique<MagnifierSession>(x_, ini_);
         m_->start();
         dragging_ = false;
-        tainted_ = false;
-        trustedFrom_ = 0;
         iconic_ = false;
     }
 
@@ -197,7 +198,7 @@ private:
         std::string why;
         ASSERT_TRUE(ScreenStaysClean(x_, window, &why, others_)) << why << "\n" << log_.str();
         if (!iconic_) {
-            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, trustedFrom_, ini_, factor_, &why)) << why << "\n" << log_.str();
+            ASSERT_TRUE(ShowsLastCapture(*m_, window, others_, ini_, factor_, &why)) << why << "\n" << log_.str();
         }
     }
 
@@ -209,18 +210,7 @@ private:
         dragEnded();
     }
 
-    // Something repainted under the frame during this drag, so its erases left marks that
-    // the drag's later captures saw; the repair at its end clears the screen, not the pictures
-    // taken before. Those are not checked, only the captures after the drag.
-    void repaintedUnderTheFrame() {
-        if (dragging_) tainted_ = true;
-    }
-
-    void dragEnded() {
-        dragging_ = false;
-        if (tainted_) trustedFrom_ = m_->grabs().size();
-        tainted_ = false;
-    }
+    void dragEnded() { dragging_ = false; }
 
     void press() {
         if (dragging_ || iconic_) return;
@@ -272,9 +262,24 @@ private:
         }, std::chrono::seconds(2));
     }
 
+    // Keys reach the focused window, so the user gives the magnifier the focus first when it
+    // lost it (a window manager that took over focuses nothing).
+    void focus() {
+        auto focused = [&] {
+            unsigned long f = x_.inputFocus();
+            return f > 1 && x_.topLevelOf(f) == x_.topLevelOf(m_->top());  // not None, not PointerRoot
+        };
+        if (focused() || !x_.windowManagerRunning()) return;
+        log_ << "focus\n";
+        x_.restore(m_->top());
+        ASSERT_TRUE(m_->waitFor(focused)) << log_.str();
+    }
+
     // Through the View menu. Opened during a drag, the menu takes the grab: the drag ends.
     void toggleAutoUpdate() {
         if (iconic_) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
         log_ << "toggle auto update\n";
         std::size_t lost = m_->messages(kWmCaptureChanged).size();
         x_.keyTap("v", {"Alt_L"});
@@ -286,6 +291,8 @@ private:
     // Through the Preferences dialog: its fourth control.
     void toggleNoMouse() {
         if (iconic_ || dragging_) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
         log_ << "toggle NoMouse\n";
         x_.keyTap("e", {"Alt_L"});
         x_.keyTap("p");
@@ -338,10 +345,22 @@ private:
         if (!::testing::Test::HasFatalFailure()) launch();
     }
 
-    void terminate() {
-        endBy("SIGTERM", [&] { ::kill(m_->process().pid(), SIGTERM); });
+    // The window manager's close key, typed to the focused magnifier.
+    void closeKey() {
+        if (iconic_ || !x_.windowManagerRunning()) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
+        endBy("Alt+F4", [&] { x_.keyTap("F4", {"Alt_L"}); });
         if (!::testing::Test::HasFatalFailure()) launch();
     }
+
+    void endBySignal(int signal, const char* name) {
+        endBy(name, [&] { ::kill(m_->process().pid(), signal); });
+        if (!::testing::Test::HasFatalFailure()) launch();
+    }
+    void terminate() { endBySignal(SIGTERM, "SIGTERM"); }
+    void interrupt() { endBySignal(SIGINT, "SIGINT"); }
+    void hangUp() { endBySignal(SIGHUP, "SIGHUP"); }
 
     void unmapAndRemap() {
         if (iconic_) return;
@@ -412,7 +431,6 @@ private:
         if (over.intersects(magnifierArea())) return;
         log_ << "window over the frame at " << over.x << "," << over.y << "\n";
         testx::PaintedWindow w(over.x, over.y, over.width, over.height, 0x30A050, false);
-        repaintedUnderTheFrame();
     }
 
     // Another program repainting its window all the time; the frame crosses it or not.
@@ -438,7 +456,6 @@ private:
         MoveFrameTo(*m_, toX, toY);
         ASSERT_TRUE(m_->sync()) << log_.str();
         MoveFrameTo(*m_, before.x, before.y);
-        repaintedUnderTheFrame();
     }
 
     testx::XSession& x_;
@@ -449,8 +466,6 @@ private:
     std::unique_ptr<MagnifierSession> m_;
     std::ostringstream log_;
     bool dragging_ = false;
-    bool tainted_ = false;
-    std::size_t trustedFrom_ = 0;
     bool iconic_ = false;
 };
 
@@ -551,7 +566,7 @@ TEST_F(TrackingTest, TheFrameStaysOnTheScreenInEveryCorner) {
                 if (window.contains(sx, sy)) continue;
                 std::uint32_t plain = testx::XSession::patternPixel(sx, sy);
                 bool inverted = testx::FrameInversions(frame, true, sx, sy) % 2 == 1;
-                wrong += screen.at(x, y) != (inverted ? plain ^ 0xFFFFFFu : plain);
+                wrong += screen.at(x, y) != (inverted ? X().shownInverted(plain) : X().shown(plain));
             }
         EXPECT_EQ(wrong, 0) << k.why;
     }
@@ -703,8 +718,9 @@ TEST_F(TrackingTest, ALostGrabEndsTheDragAndBringsThePointerBack) {
     EXPECT_EQ(m.grabs().size(), grabs);
 }
 
-// What repaints the screen under a drag's frame turns the erase into a mark; the repair at
-// the release must leave nothing.
+// What repaints the screen under a drag's frame turns the erase into a mark, which the drag's
+// next capture sees when it moves back over it; after the release neither the screen nor the
+// window's picture may keep it.
 TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
     struct Case {
         const char* why;
@@ -721,18 +737,23 @@ TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
          }},
     };
     for (const Case& c : cases) {
-        MagnifierSession m(X(), Ini(2, false, false));
+        MagnifierSession m(X(), Ini(1, false, false));  // the whole capture in the picture
         m.start();
         StartDrag(X(), m, 300, 250);
         Area frame = m.grabs().back();
         c.during(m, frame);
         ASSERT_FALSE(HasFatalFailure()) << c.why;
-        X().movePointer(320, 270);
+        X().movePointer(280, 230);  // up and left: the old frame's marked corner is in the capture
         ASSERT_TRUE(m.sync());
         X().buttonUp();
         ASSERT_TRUE(m.sync());
+        Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
         std::string where;
-        EXPECT_TRUE(ScreenStaysClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << c.why << ": " << where;
+        EXPECT_TRUE(ScreenStaysClean(X(), window, &where)) << c.why << ": " << where;
+        Area last = m.grabs().back();
+        ASSERT_FALSE(last.intersects(window)) << c.why;
+        EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), last, 1, true, false), &where), 0)
+            << c.why << ": the picture after the release, first wrong " << where;
     }
 }
 
@@ -745,6 +766,7 @@ TEST_F(TrackingTest, EndingDuringADragErasesSavesAndExitsZero) {
     };
     const Case cases[] = {
         {"close request", [](MagnifierSession& m) { X().closeWindow(m.top()); }},
+        {"the window manager's close key", [](MagnifierSession&) { X().keyTap("F4", {"Alt_L"}); }},
         {"SIGTERM", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGTERM); }},
         {"SIGINT", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGINT); }},
         {"SIGHUP", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGHUP); }},

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/ScreenChannels.h"
+
 namespace testx {
 
 // Fills the window on a connection of its own: Xlib connections are not shared between
@@ -49,14 +51,14 @@ PaintedWindow::PaintedWindow(int x_, int y_, int w, int h, unsigned colour, bool
     : x(x_), y(y_), width(w), height(h), rgb(colour), display_(XOpenDisplay(nullptr)) {
     if (!display_) throw std::runtime_error("cannot open the display");
     int screen = DefaultScreen(display_);
-    XColor c{};
-    c.red = static_cast<unsigned short>(((colour >> 16) & 0xFF) * 257);
-    c.green = static_cast<unsigned short>(((colour >> 8) & 0xFF) * 257);
-    c.blue = static_cast<unsigned short>((colour & 0xFF) * 257);
-    XAllocColor(display_, DefaultColormap(display_, screen), &c);
+    // Packed as the root pattern is, not rounded by the server's colour allocation, so the
+    // tests know what the window's pixels read back as on any TrueColor screen.
+    const Visual* v = DefaultVisual(display_, screen);
+    unsigned long pixel =
+        ScreenChannels(v->red_mask, v->green_mask, v->blue_mask, DefaultDepth(display_, screen)).pack(colour);
     XSetWindowAttributes a{};
     a.override_redirect = True;
-    a.background_pixel = c.pixel;
+    a.background_pixel = pixel;
     a.background_pixmap = None;
     // Animated, nobody paints it but its own thread.
     unsigned long mask = CWOverrideRedirect | (animated ? CWBackPixmap : CWBackPixel);
@@ -65,7 +67,7 @@ PaintedWindow::PaintedWindow(int x_, int y_, int w, int h, unsigned colour, bool
     XMapRaised(display_, window_);
     XSync(display_, False);
     if (!animated) return;
-    animation_ = std::make_unique<Animation>(window_, w, h, c.pixel);
+    animation_ = std::make_unique<Animation>(window_, w, h, pixel);
     // The first fill is on the screen before the window counts as shown.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!animation_->filled()) {

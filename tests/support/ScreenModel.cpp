@@ -13,18 +13,19 @@ int CountMismatches(const Image& shown, const Expectation& expected, std::string
     return wrong;
 }
 
-Expectation Zoomed(const Area& capture, int sx, int sy, int sw, int sh, int gridStep) {
+Expectation Zoomed(const XSession& screen, const Area& capture, int sx, int sy, int sw, int sh, int gridStep) {
     int w = capture.width, h = capture.height;
+    const XSession* s = &screen;
     return [=](int x, int y) -> std::uint32_t {
-        if (gridStep && (x % gridStep == 0 || y % gridStep == 0)) return 0;
-        return XSession::patternPixel(capture.x + sx + x * sw / w, capture.y + sy + y * sh / h);
+        if (gridStep && (x % gridStep == 0 || y % gridStep == 0)) return s->shown(0);
+        return s->shown(XSession::patternPixel(capture.x + sx + x * sw / w, capture.y + sy + y * sh / h));
     };
 }
 
-Expectation ZoomedView(const Area& capture, int factor, bool centre, bool grid) {
+Expectation ZoomedView(const XSession& screen, const Area& capture, int factor, bool centre, bool grid) {
     int w = capture.width, h = capture.height, sw = w / factor, sh = h / factor;
     int sx = centre ? w / 2 - sw / 2 : 0, sy = centre ? h / 2 - sh / 2 : 0;
-    return Zoomed(capture, sx, sy, sw, sh, grid && factor >= 4 ? factor : 0);
+    return Zoomed(screen, capture, sx, sy, sw, sh, grid && factor >= 4 ? factor : 0);
 }
 
 Expectation ZoomedPicture(const Image& capture, int factor, bool centre, bool grid) {

@@ -10,6 +10,8 @@
 
 namespace testx {
 
+class XSession;
+
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
@@ -27,11 +29,12 @@ int CountMismatches(const Image& shown, const Expectation& expected, std::string
 
 // The client area for a capture of the root pattern at `capture`, zoomed from the source
 // rectangle (sx, sy, sw, sh) of it with each client pixel taken from the source pixel it
-// falls in; black grid lines every `gridStep` pixels when it is not 0.
-Expectation Zoomed(const Area& capture, int sx, int sy, int sw, int sh, int gridStep);
+// falls in; black grid lines every `gridStep` pixels when it is not 0. In the colours that
+// `screen` reads back.
+Expectation Zoomed(const XSession& screen, const Area& capture, int sx, int sy, int sw, int sh, int gridStep);
 
 // The same for a magnifier with `factor`, centre zoom and grid as given.
-Expectation ZoomedView(const Area& capture, int factor, bool centre, bool grid);
+Expectation ZoomedView(const XSession& screen, const Area& capture, int factor, bool centre, bool grid);
 
 // The same mapping over a picture of the capture as the screen showed it: for screens whose
 // pixels are not the pattern's colours.

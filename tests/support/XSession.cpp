@@ -57,40 +57,10 @@ void unregisterDisplay(Display* display) {
         XSetErrorHandler(current);  // someone replaced ours since; keep theirs
 }
 
-// Converts between 8-bit channels and a visual's channel masks, whatever their width.
-struct Channel {
-    unsigned long mask;
-    int shift;
-    int bits;
-    explicit Channel(unsigned long m)
-        : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
-
-    // Wider channels get the colour in their top bits and zeros below, a screen pixel that no
-    // widening of an 8-bit colour gives: only a program that keeps the low bits paints it back.
-    unsigned long pack(unsigned value8) const {
-        unsigned long v = bits >= 8 ? static_cast<unsigned long>(value8) << (bits - 8) : value8 >> (8 - bits);
-        return (v << shift) & mask;
-    }
-    std::uint32_t unpack(unsigned long pixel) const {
-        unsigned long v = (pixel & mask) >> shift;
-        if (bits >= 8)
-            return static_cast<std::uint32_t>(v >> (bits - 8));
-        unsigned long max = (1ul << bits) - 1;
-        return static_cast<std::uint32_t>(v * 255 / max);
-    }
-};
-
-struct Channels {
-    Channel red, green, blue;
-    explicit Channels(const Visual* v) : red(v->red_mask), green(v->green_mask), blue(v->blue_mask) {}
-
-    unsigned long pack(std::uint32_t rgb) const {
-        return red.pack((rgb >> 16) & 0xFF) | green.pack((rgb >> 8) & 0xFF) | blue.pack(rgb & 0xFF);
-    }
-    std::uint32_t unpack(unsigned long pixel) const {
-        return red.unpack(pixel) << 16 | green.unpack(pixel) << 8 | blue.unpack(pixel);
-    }
-};
+ScreenChannels ChannelsOf(Display* display, int screen) {
+    const Visual* v = DefaultVisual(display, screen);
+    return ScreenChannels(v->red_mask, v->green_mask, v->blue_mask, DefaultDepth(display, screen));
+}
 
 struct XFreeDeleter {
     void operator()(void* p) const {
@@ -170,6 +140,7 @@ XSession::XSession() {
     registerDisplay(display_, &lastError_);
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
+    channels_ = ChannelsOf(display_, screen_);
 
     int event, error, major = 2, minor = 0;
     bool xtest = XTestQueryExtension(display_, &event, &error, &major, &minor);
@@ -202,7 +173,6 @@ void XSession::paintRootPattern() {
     int w = screenWidth(), h = screenHeight();
     int depth = DefaultDepth(display_, screen_);
     Visual* visual = DefaultVisual(display_, screen_);
-    Channels channels(visual);
 
     // XDestroyImage frees the data with free(), so it has to come from malloc.
     char* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(w) * h * 4));
@@ -214,7 +184,7 @@ void XSession::paintRootPattern() {
     bool direct = directAccess(image.get());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            writePixel(image.get(), direct, x, y, channels.pack(patternPixel(x, y)));
+            writePixel(image.get(), direct, x, y, channels_->pack(patternPixel(x, y)));
 
     Pixmap pixmap = XCreatePixmap(display_, root_, w, h, depth);
     GC gc = XCreateGC(display_, pixmap, 0, nullptr);
@@ -229,8 +199,12 @@ void XSession::paintRootPattern() {
 
 Image XSession::grabRoot(int x, int y, int w, int h) { return grab(x, y, w, h, false); }
 
-unsigned long XSession::nativePixel(std::uint32_t rgb) const {
-    return Channels(DefaultVisual(display_, screen_)).pack(rgb);
+unsigned long XSession::nativePixel(std::uint32_t rgb) const { return channels_->pack(rgb); }
+
+std::uint32_t XSession::shown(std::uint32_t rgb) const { return channels_->unpack(channels_->pack(rgb)); }
+
+std::uint32_t XSession::shownInverted(std::uint32_t rgb) const {
+    return channels_->unpack(channels_->inverted(channels_->pack(rgb)));
 }
 
 Image XSession::grabRootNative(int x, int y, int w, int h) { return grab(x, y, w, h, true); }
@@ -248,13 +222,12 @@ Image XSession::grab(int x, int y, int w, int h, bool native) {
     ImagePtr image(XGetImage(display_, root_, left, top, right - left, bottom - top, AllPlanes, ZPixmap));
     if (!image)
         return result;
-    Channels channels(DefaultVisual(display_, screen_));
     bool direct = directAccess(image.get());
     for (long row = top; row < bottom; ++row)
         for (long col = left; col < right; ++col)
             result.pixels[(row - y) * result.width + (col - x)] =
                 native ? static_cast<std::uint32_t>(readPixel(image.get(), direct, col - left, row - top))
-                       : channels.unpack(readPixel(image.get(), direct, col - left, row - top));
+                       : channels_->unpack(readPixel(image.get(), direct, col - left, row - top));
     return result;
 }
 

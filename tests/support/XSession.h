@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/Image.h"
+#include "tests/support/ScreenChannels.h"
 
 struct _XDisplay;
 
@@ -61,6 +63,11 @@ public:
     Image grabRootNative(int x, int y, int w, int h);
     // The screen's own pixel for a 0x00RRGGBB colour.
     unsigned long nativePixel(std::uint32_t rgb) const;
+    // What grabRoot reads back where that colour was painted: on a 16-bit screen the low bits
+    // are gone. The tests' models speak in these colours.
+    std::uint32_t shown(std::uint32_t rgb) const;
+    // The same after an inverting draw flipped every bit of the screen's pixel.
+    std::uint32_t shownInverted(std::uint32_t rgb) const;
 
     void movePointer(int x, int y);
     void buttonDown(int button = 1);
@@ -159,6 +166,7 @@ private:
     int screen_ = 0;
     int lastError_ = 0;
     long pingSerial_ = 0;
+    std::optional<ScreenChannels> channels_;  // the default visual's, known once the display is open
 };
 
 }  // namespace testx

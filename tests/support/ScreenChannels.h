@@ -1,0 +1,34 @@
+// A TrueColor screen's pixel layout, as the tests put colours on it and read them back. Kept
+// apart from the program's own conversion so that the model does not share its faults.
+#pragma once
+
+#include <cstdint>
+
+namespace testx {
+
+class ScreenChannels {
+public:
+    ScreenChannels(unsigned long redMask, unsigned long greenMask, unsigned long blueMask, int depth);
+
+    // A 0x00RRGGBB colour as the screen's pixel.
+    unsigned long pack(std::uint32_t rgb) const;
+    // The screen's pixel as 0x00RRGGBB.
+    std::uint32_t unpack(unsigned long pixel) const;
+    // Every bit of the pixel flipped, as an inverting draw leaves it.
+    unsigned long inverted(unsigned long pixel) const { return ~pixel & planes_; }
+
+private:
+    struct Channel {
+        unsigned long mask;
+        int shift;
+        int bits;
+        explicit Channel(unsigned long m);
+        unsigned long pack(unsigned value8) const;
+        std::uint32_t unpack(unsigned long pixel) const;
+    };
+
+    Channel red_, green_, blue_;
+    unsigned long planes_;
+};
+
+}  // namespace testx
