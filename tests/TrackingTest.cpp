@@ -652,7 +652,7 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     const int w = c.width, h = c.height, sw = w / 4, sh = h / 4, sx = w / 2 - sw / 2, sy = h / 2 - sh / 2;
     Area drawn{};
     const std::uint32_t colour = 0x2468AC;
-    testx::Expectation pattern = testx::ZoomedView(capture, 4, true, true);
+    testx::Expectation pattern = testx::ZoomedView(X(), capture, 4, true, true);
     auto shown = [&](int x, int y) -> std::uint32_t {
         int fromX = capture.x + sx + x * sw / w, fromY = capture.y + sy + y * sh / h;
         return x % 4 && y % 4 && drawn.contains(fromX, fromY) ? colour : pattern(x, y);
