@@ -652,10 +652,11 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     const int w = c.width, h = c.height, sw = w / 4, sh = h / 4, sx = w / 2 - sw / 2, sy = h / 2 - sh / 2;
     Area drawn{};
     const std::uint32_t colour = 0x2468AC;
+    std::uint32_t shownColour = colour;  // as the screen holds it, at its depth
     testx::Expectation pattern = testx::ZoomedView(X(), capture, 4, true, true);
     auto shown = [&](int x, int y) -> std::uint32_t {
         int fromX = capture.x + sx + x * sw / w, fromY = capture.y + sy + y * sh / h;
-        return x % 4 && y % 4 && drawn.contains(fromX, fromY) ? colour : pattern(x, y);
+        return x % 4 && y % 4 && drawn.contains(fromX, fromY) ? shownColour : pattern(x, y);
     };
     auto showsIt = [&] {
         std::string first;
@@ -676,6 +677,7 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
          [&] {
              drawn = {capture.x + w / 2 - 6, capture.y + h / 2 - 4, 12, 8};
              others.fillRect(drawn, colour);
+             shownColour = X().grabRoot(drawn.x, drawn.y, 1, 1).pixels[0];
          },
          true},
         {"the same drawn again: damage, but nothing new", [&] { others.fillRect(drawn, colour); }, false},
