@@ -6,6 +6,9 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
+# CI fails the build on any compiler warning; at a desk a warning is only shown.
+WERROR     ?= $(if $(filter true 1,$(CI)),ON,OFF)
+CONFIGURE  = cmake -S . -G Ninja -DORBISK_WERROR=$(WERROR)
 PREFIX     ?= /usr/local
 # Wide enough that a 3840x2160 capture in one corner stays clear of the window in the other.
 BENCH_SCREEN ?= 7680x2400
@@ -18,13 +21,13 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBISK_SANITIZE=ON
+	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBISK_SANITIZE=ON
 
 $(BENCH_BUILD)/build.ninja: | deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISK_BENCH=ON
+	$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBISK_BENCH=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -137,7 +137,7 @@ int Sweep(double seconds, double hz) {
     for (; moves < std::lround(seconds * hz); ++moves) {
         // A fixed schedule, not a fixed sleep, so a late move does not slow the rate.
         std::this_thread::sleep_until(next);
-        double a = 2 * M_PI * moves / (hz * lapSeconds);
+        double a = 2 * M_PI * static_cast<double>(moves) / (hz * lapSeconds);
         XTestFakeMotionEvent(g_dpy, DefaultScreen(g_dpy), static_cast<int>(cx + rx * std::cos(a)),
                              static_cast<int>(cy + ry * std::sin(a)), CurrentTime);
         XFlush(g_dpy);

@@ -90,7 +90,10 @@ TEST_F(KeysAndWheelTest, PlusMinusAndWheelStepTheFactorAsTheScrollBarArrowsDo) {
         EXPECT_NE(hscroll[1].find(" 0x0114 8 "), std::string::npos) << c.why << ": then the end of the action";
 
         std::string title = m.title();
-        EXPECT_EQ(title.substr(title.rfind(' ') + 1), "x" + std::to_string(c.factor)) << c.why;
+        // Built up rather than "x" + ..., which GCC 12 at -O3 takes for an overlapping copy.
+        std::string factor = "x";
+        factor += std::to_string(c.factor);
+        EXPECT_EQ(title.substr(title.rfind(' ') + 1), factor) << c.why;
         std::vector<std::string> bar = LinesSince(m, from, "scrollpos ");
         bool changed = c.factor != c.stored;
         if (changed) {

@@ -18,10 +18,10 @@
 #include "tests/support/XSession.h"
 
 // Last: Xlib's macros would break the headers above.
-#include <X11/extensions/Xdamage.h>
-
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
+
+#include <X11/extensions/Xdamage.h>
 
 namespace {
 

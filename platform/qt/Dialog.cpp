@@ -105,7 +105,7 @@ INT_PTR CDialog::DoModal() {
     WindowImpl* w = impl.get();
     w->top->setWindowModality(owner ? Qt::ApplicationModal : Qt::NonModal);
     if (owner && owner->onTop) windowimpl::SetOnTop(w, true);
-    BOOL setFocus = SendMessage(WM_INITDIALOG, 0, 0);
+    bool setFocus = SendMessage(WM_INITDIALOG, 0, 0) != FALSE;
     if (!w->ended) {
         windowframe::Extents frame;
         bool known = windowframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);

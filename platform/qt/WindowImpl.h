@@ -1,5 +1,33 @@
-// The layer's record of one window: the Qt widgets behind a CWnd and the state the program's
-// window calls read back. Private to platform/.
+// The Qt 6 Widgets backend: everything of the layer that a toolkit draws or delivers.
+// Implements
+//  - Wnd.h, MessageMap.h: windows as a top-level widget and a native client area, message
+//    dispatch, timers, the window scroll bar, title, top-most, mouse capture (Wnd.cpp,
+//    WindowImpl.cpp, Widgets.cpp, WindowBars.cpp, WindowScrollBar.cpp, PointerState.cpp)
+//  - Dialog.h, ComboBox.h: dialogs built from templates, the modal loop, their controls and
+//    default button (Dialog.cpp, DialogControls.cpp, ControlProc.cpp, NotifyStatic.cpp,
+//    DefaultButton.cpp, ComboBox.cpp, DropDownList.cpp)
+//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp)
+//  - Keyboard.h: the modifier state of the event being handled (Keyboard.cpp)
+//  - Icon.h: icons and cursors (IconCache.cpp, PointerState.cpp); the icon theme's PNGs at
+//    build time (IconExport.cpp)
+//  - Text.h: fonts, system colours, the surfaces of controls the program paints (Fonts.cpp,
+//    SysColors.cpp, ControlDc.cpp)
+//  - Clipboard.h, Shell.h, WinApp.h's help: Clipboard.cpp, Shell.cpp, Help.cpp
+//  - the program's entry and Qt's set-up (Entry.cpp, QtSetup.cpp); termination signals ending
+//    it as the close box would (TerminationSignals.cpp)
+//  - what other clients do to its windows, acted on: a capture ended, a window closed
+//    (WindowWatch.cpp)
+//  - seam/NativeWindow.h: its windows as the X11 surfaces see them (NativeWindow.cpp)
+//  - Qt's scaled pixels against the server's, where the user asks for a scale (DevicePixels.cpp)
+// Asks of the X11 backend, through seams only: seam/Display.h (the connection, window names,
+// moves and sizes led by the keyboard, settling the screen after each message),
+// seam/WindowEvents.h (what other clients did to its windows), seam/FrameRepair.h (the
+// screen's repair when a drag ends), seam/Monitors.h and seam/FrameExtents.h (where windows
+// may go). Screen copies, bitmaps and drawing on the screen are not here: they are the X11
+// backend's.
+//
+// This header: the layer's record of one window, the Qt widgets behind a CWnd and the state
+// the program's window calls read back. Private to platform/.
 #pragma once
 
 #include <QPointer>

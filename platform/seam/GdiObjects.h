@@ -29,8 +29,9 @@ struct GdiObject {
     int fontUsers = 0;  // surfaces that have the font selected
 };
 
-// Control: the surface of a control the program paints itself, drawn with QPainter.
-enum class DcKind { Desktop, Display, Window, Memory, Control };
+// WholeDisplay: CreateDC("DISPLAY"), the screen clipped to no window. Control: the surface of a
+// control the program paints itself, drawn with QPainter.
+enum class DcKind { Desktop, WholeDisplay, Window, Memory, Control };
 
 struct DeviceContext {
     DcKind kind;

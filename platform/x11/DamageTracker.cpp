@@ -106,7 +106,7 @@ bool Active() { return g_tracker != nullptr; }
 
 bool Changed() { return !g_tracker || g_tracker->Changed(); }
 
-bool Notice(const XEvent& e) { return g_tracker && g_tracker->Notice(e); }
+bool Notice(const _XEvent& e) { return g_tracker && g_tracker->Notice(e); }
 
 std::vector<PixelRect> Take(const PixelRect& area) {
     if (!g_tracker) return {area};

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/PixelOps.h"
-#include "platform/x11/XConnection.h"
+
+union _XEvent;
 
 namespace damage {
 
@@ -19,7 +20,7 @@ bool Changed();
 
 // Takes a damage event that another reader of the connection's queue came upon; false for any
 // other event.
-bool Notice(const XEvent& e);
+bool Notice(const _XEvent& e);
 
 // The screen's changes since the last call, limited to `area`, and forgets them all. The server
 // must have handled every earlier request (a grab and an XSync before), or some are missed.

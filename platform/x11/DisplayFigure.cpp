@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "platform/x11/Compositor.h"
+#include "platform/x11/NativeImage.h"
 #include "platform/x11/OverlayMemory.h"
 #include "platform/x11/OverlayWindows.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
-#include "platform/x11/XOwners.h"
+#include "platform/x11/XWayland.h"
 
 namespace displayfigure {
 namespace {
@@ -30,23 +31,24 @@ State& S() {
     return *g_state;
 }
 
+// Where the root inversion flips every plane of the screen's pixels.
 std::uint32_t InvertMask() {
     int depth = xconn::RootDepth();
     return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
 }
 
-// The screen under a patch as it is without any overlay: read, then repaired where a
-// compositor still shows an overlay taken down.
+// The screen pixel `rgb` inverted as the root inversion would do it, in the bitmaps' colours.
+std::uint32_t Inverse(std::uint32_t rgb) {
+    const PixelFormat& f = xconn::ScreenFormat();
+    return f.ToRgb(f.ToNative(rgb) ^ InvertMask());
+}
+
+// The screen under a patch as it is without any overlay, in the bitmaps' colours: read, then
+// repaired where a compositor still shows an overlay taken down.
 std::vector<std::uint32_t> Originals(const PixelRect& r) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
-    xown::Image image(XGetImage(xconn::Dpy(), xconn::Root(), r.x, r.y, static_cast<unsigned>(r.width),
-                                static_cast<unsigned>(r.height), AllPlanes, ZPixmap));
-    if (!image) return pixels;
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            pixels[static_cast<std::size_t>(y * r.width + x)] = static_cast<std::uint32_t>(XGetPixel(image.get(), x, y));
-    S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y,
-                      InvertMask());
+    if (!nativeimage::ReadRoot(r.x, r.y, r.width, r.height, pixels.data(), r.width)) return pixels;
+    S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y);
     return pixels;
 }
 
@@ -60,7 +62,6 @@ void ShowOverlay(State& s) {
     if (s.figure.empty()) return;
     std::vector<OverlayPatch> patches;
     std::vector<OverlayPixel> remembered;
-    const std::uint32_t invert = InvertMask();
     for (FigurePatch& f : s.figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
         OverlayPatch p{f.bounds, std::move(f.shown), Originals(f.bounds)};
         for (int y = 0; y < p.bounds.height; ++y)
@@ -68,8 +69,9 @@ void ShowOverlay(State& s) {
                 auto i = static_cast<std::size_t>(y * p.bounds.width + x);
                 if (!p.shown[i]) continue;
                 std::uint32_t original = p.colours[i];
-                p.colours[i] = original ^ invert;
-                remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i]});
+                p.colours[i] = Inverse(original);
+                // As reads see it: the overlay shows no low bits of wider channels.
+                remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i] & 0xFFFFFFu});
             }
         patches.push_back(std::move(p));
     }
@@ -79,17 +81,20 @@ void ShowOverlay(State& s) {
 
 }  // namespace
 
+bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now) {
+    // Under XWayland the root is never seen. A compositor that starts paints the whole screen
+    // anew, so a figure inverted on the root is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
+    // the overlay's pixels were never on the root, and inverting them there would leave marks.
+    if ((now.compositor || now.xwayland) && now.overlay) return false;
+    return figureEmpty ? true : onRoot;
+}
+
 void Begin() {
     State& s = S();
     s.spared = {};
     s.changed = false;
-    // A compositor that starts paints the whole screen anew, so a figure inverted on the root
-    // is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
-    // the overlay's pixels were never on the root, and inverting them there would leave marks.
-    if (compositor::Running() && OverlayWindows::Available())
-        s.onRoot = false;
-    else if (s.figure.empty())
-        s.onRoot = true;
+    Surroundings now{compositor::Running(), xwayland::Running(), OverlayWindows::Available()};
+    s.onRoot = NextOnRoot(s.onRoot, s.figure.empty(), now);
 }
 
 bool OnRoot() { return S().onRoot; }
@@ -120,7 +125,7 @@ void Settle() {
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
-    if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY, InvertMask());
+    if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY);
 }
 
 void Shutdown() { g_state.reset(); }

@@ -1,7 +1,8 @@
 // Where the display surface's inverting drawings go. With no compositing manager they invert
 // the root window's pixels, as they always have. While one runs, the root's own pixels are
 // not what the screen shows, so the figure is shown by overlay windows holding the inverse
-// of the pixels beneath instead. A compositor that starts is followed at once (its first
+// of the pixels beneath instead; so it is under XWayland, where the root is not shown at
+// all. A compositor that starts is followed at once (its first
 // paint hides what was inverted on the root); one that stops, once no figure is on the screen,
 // so that the overlay's figure is never erased on the root.
 #pragma once
@@ -9,6 +10,16 @@
 #include "platform/PixelOps.h"
 
 namespace displayfigure {
+
+// What the choice between the root and the overlay depends on.
+struct Surroundings {
+    bool compositor = false;  // a compositing manager runs
+    bool xwayland = false;    // the server is XWayland: the root is never shown
+    bool overlay = false;     // overlay windows can be made
+};
+// Whether the next drawing goes onto the root, given where the last one went and whether any
+// of the figure is still drawn.
+bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now);
 
 // A display surface opens.
 void Begin();

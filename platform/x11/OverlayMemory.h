@@ -26,7 +26,8 @@ public:
     // pixels are what the screen has now. Pixel (area.x, area.y) of `read` is screen pixel
     // (screenX, screenY).
     // Only the bits in `significant` are compared: reads of a 24-bit screen may fill the
-    // fourth byte of each pixel.
+    // fourth byte of each pixel, and on screens of 10-bit channels it holds their low bits,
+    // which an overlay cannot show exactly.
     void Repair(PixelSurface read, PixelRect area, int screenX, int screenY,
                 std::uint32_t significant = 0x00FFFFFFu) const;
     bool empty() const { return overlays_.empty(); }

@@ -30,9 +30,14 @@ const WindowAtoms& Atoms() {
     return atoms;
 }
 
+// An opaque pixel of a window with alpha, or the screen's own pixel.
+unsigned long WindowPixel(std::uint32_t rgb, bool argb) {
+    return argb ? 0xFF000000u | (rgb & 0xFFFFFFu) : xconn::ScreenFormat().ToNative(rgb);
+}
+
 // The window's contents as its background, so the server repaints it on every exposure and
 // nobody needs to answer Expose events on the layer's connection.
-xown::PixmapOwner MakeContents(const OverlayPatch& patch, Visual* visual, int depth, std::uint32_t opaque) {
+xown::PixmapOwner MakeContents(const OverlayPatch& patch, Visual* visual, int depth, bool argb) {
     Display* dpy = xconn::Dpy();
     auto w = static_cast<unsigned>(patch.bounds.width), h = static_cast<unsigned>(patch.bounds.height);
     xown::PixmapOwner pixmap(XCreatePixmap(dpy, xconn::Root(), w, h, static_cast<unsigned>(depth)));
@@ -43,7 +48,7 @@ xown::PixmapOwner MakeContents(const OverlayPatch& patch, Visual* visual, int de
     if (!image->data) return pixmap;
     for (int y = 0; y < patch.bounds.height; ++y)
         for (int x = 0; x < patch.bounds.width; ++x)
-            XPutPixel(image.get(), x, y, patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)] | opaque);
+            XPutPixel(image.get(), x, y, WindowPixel(patch.colours[static_cast<std::size_t>(y * patch.bounds.width + x)], argb));
     xown::Gc gc(XCreateGC(dpy, pixmap.Get(), 0, nullptr));
     XPutImage(dpy, pixmap.Get(), gc.get(), image.get(), 0, 0, 0, 0, w, h);
     return pixmap;
@@ -86,23 +91,25 @@ void SetProperties(Window win) {
 
 }  // namespace
 
-// What the windows are made with. Where the screen is 24-bit, a 32-bit visual with alpha,
-// every pixel opaque: compositors give such windows no shadow (xcompmgr -c shadows every other
-// window, shaped or not), so the frame shows nothing but its own pixels.
+// What the windows are made with: a 32-bit visual with alpha, every pixel opaque, whatever
+// the screen's depth. Compositors give such windows no shadow (xcompmgr -c shadows every
+// other window, shaped or not), so the frame shows nothing but its own pixels. The price on
+// screens of 10-bit channels: the frame shows their top 8 bits, the compositor fills in the
+// rest. Without such a visual, the root's own, which shows every bit.
 struct OverlayWindows::Canvas {
     Visual* visual = xconn::RootVisual();
     int depth = xconn::RootDepth();
     Colormap colormap = 0;
-    std::uint32_t opaque = 0;
+    bool argb = false;
 
     Canvas() {
         Display* dpy = xconn::Dpy();
-        XVisualInfo argb{};
-        if (xconn::IsDirect32() && XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &argb) && argb.red_mask == 0xFF0000 &&
-            argb.green_mask == 0xFF00 && argb.blue_mask == 0xFF) {
-            visual = argb.visual;
+        XVisualInfo info{};
+        if (XMatchVisualInfo(dpy, DefaultScreen(dpy), 32, TrueColor, &info) && info.red_mask == 0xFF0000 &&
+            info.green_mask == 0xFF00 && info.blue_mask == 0xFF) {
+            visual = info.visual;
             depth = 32;
-            opaque = 0xFF000000u;
+            argb = true;
         }
         colormap = XCreateColormap(dpy, xconn::Root(), visual, AllocNone);
     }
@@ -118,7 +125,7 @@ struct OverlayWindows::Shaped {
     Window window = 0;
 
     Shaped(const OverlayPatch& patch, const Canvas& canvas)
-        : contents(MakeContents(patch, canvas.visual, canvas.depth, canvas.opaque)) {
+        : contents(MakeContents(patch, canvas.visual, canvas.depth, canvas.argb)) {
         Display* dpy = xconn::Dpy();
         XSetWindowAttributes a{};
         a.override_redirect = True;
@@ -150,8 +157,7 @@ OverlayWindows::~OverlayWindows() = default;
 bool OverlayWindows::Available() {
     static const bool available = [] {
         int event = 0, error = 0, major = 0, minor = 0;
-        // Screen reads are repaired in the 24-bit pixels the overlay remembers.
-        return xconn::IsDirect32() && XShapeQueryExtension(xconn::Dpy(), &event, &error) &&
+        return xconn::WhyUnsupported()[0] == '\0' && XShapeQueryExtension(xconn::Dpy(), &event, &error) &&
                XShapeQueryVersion(xconn::Dpy(), &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
     }();
     return available;

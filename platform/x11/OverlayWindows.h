@@ -10,8 +10,8 @@
 
 #include "platform/PixelOps.h"
 
-// A rectangle of the screen: the colour of each pixel as the server stores it, row by row,
-// and which of them are shown.
+// A rectangle of the screen: the colour of each pixel as the bitmaps hold it (0x00RRGGBB, the
+// low bits of wider channels in the top byte), row by row, and which of them are shown.
 struct OverlayPatch {
     PixelRect bounds{};
     std::vector<std::uint8_t> shown;
@@ -26,7 +26,7 @@ public:
     OverlayWindows& operator=(const OverlayWindows&) = delete;
 
     // False when the server cannot make windows without input (SHAPE before 1.1), or the
-    // screen is not 24-bit.
+    // screen's pixels are not ones the layer reads and paints.
     static bool Available();
     // Replaces whatever was shown, one window a patch.
     void Show(const std::vector<OverlayPatch>& patches);

@@ -118,7 +118,8 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     if (x0 >= x1 || y0 >= y1) return;
     std::uint32_t* corner = dst->pixels + static_cast<std::ptrdiff_t>(dy + (y0 - sy)) * dst->width + dx + (x0 - sx);
     if (!xconn::IsDirect32()) {
-        nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width);
+        if (nativeimage::ReadRoot(x0, y0, x1 - x0, y1 - y0, corner, dst->width))
+            displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
         return;
     }
     xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
@@ -207,7 +208,7 @@ int ReleaseDC(WindowImpl*, HDC dc) {
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
-    auto dc = std::make_unique<DeviceContext>(DcKind::Display);
+    auto dc = std::make_unique<DeviceContext>(DcKind::WholeDisplay);
     dc->pens.reset(new InvertPens);
     displayfigure::Begin();
     return Handed(std::move(dc));
@@ -228,7 +229,7 @@ BOOL DeleteDC(HDC dc) {
     // surface draws the same again.
     if (dc->pens) screenbatch::Close(std::move(dc->pens->drawn));
     dc->pens.reset();
-    if (dc->kind == DcKind::Display) {
+    if (dc->kind == DcKind::WholeDisplay) {
         displayfigure::End();
         XFlush(xconn::Dpy());
     }
@@ -306,7 +307,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 }
 
 BOOL DrawFocusRect(HDC dc, const CRect* r) {
-    if (!dc || !r || dc->kind != DcKind::Display || r->IsRectEmpty()) return FALSE;
+    if (!dc || !r || dc->kind != DcKind::WholeDisplay || r->IsRectEmpty()) return FALSE;
     // Four strips that never overlap, so no corner pixel is inverted twice.
     int w = r->Width(), h = r->Height();
     XRectangle strips[4];
@@ -329,7 +330,7 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::Display || !dc->pens) return 0;
+    if (!dc || dc->kind != DcKind::WholeDisplay || !dc->pens) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -369,7 +370,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!dc) return FALSE;
     CPoint from = dc->position;
     dc->position = {x, y};
-    if (dc->kind == DcKind::Display) {
+    if (dc->kind == DcKind::WholeDisplay) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
         if (dc->rop2 != R2_NOT) return TRUE;
         displayfigure::Add(LineCover(from, {x, y}), false);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 
 #include "platform/Trace.h"
 
@@ -24,11 +25,21 @@ int RecordError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// Looking costs system calls (a search of the queue that finds nothing goes on to read the
+// socket and flush), and the screen size is asked for several times a frame; a change of
+// display settings can wait this long to be seen. The window watch takes it sooner, whenever
+// the event loop goes idle.
+constexpr auto kScreenLookInterval = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point g_lastLook{};
+
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
 // the event. Only those events are taken here: the window watch reads the others from the same
-// queue. Reading never blocks or flushes.
+// queue. Reading never blocks.
 void TakeScreenChanges() {
     if (!g_dpy || !g_randr) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - g_lastLook < kScreenLookInterval) return;
+    g_lastLook = now;
     XEventsQueued(g_dpy, QueuedAfterReading);
     XEvent e;
     while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);

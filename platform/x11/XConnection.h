@@ -1,5 +1,26 @@
-// The layer's own Xlib connection. Kept apart from Qt's, so that the screen reads and writes
-// the program makes are ordered among themselves and X errors on them are ours to swallow.
+// The Xlib backend: everything of the layer that reads or writes pixels on the X server.
+// Implements
+//  - Gdi.h: drawing surfaces (the screen, windows' client areas, memory), bitmaps as pooled
+//    shared-memory pixel buffers, BitBlt, StretchBlt, the inverted focus rectangle and lines on
+//    the screen, the pointer position and the screen metrics (Surfaces.cpp, PixelBuffer.cpp);
+//    screens of other pixel formats through converted images (NativeImage.cpp); under a
+//    compositing manager the inverted figure shown by overlay windows instead of on the root
+//    (DisplayFigure.cpp, ScreenFigure.cpp, OverlayWindows.cpp, OverlayMemory.cpp,
+//    Compositor.cpp)
+//  - seam/Display.h: the connection, window names, keyboard moves and sizes, and settling
+//    what drawing left waiting after each message, for the Qt backend (Display.cpp)
+//  - seam/FrameRepair.h: the screen made whole after a drag (FrameRepair.cpp)
+//  - seam/Monitors.h, seam/FrameExtents.h: the monitors and work area, and the window manager's
+//    frame around a window, for placing windows (Monitors.cpp, FrameExtents.cpp)
+//  - seam/WindowEvents.h: what other clients do to the program's windows (WindowEvents.cpp)
+//  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
+// Asks of the Qt backend, through seam/NativeWindow.h only: which native window a window's
+// client area is and whether drawing into it reaches the screen. Windows, widgets, text and
+// input are not here: they are the Qt backend's.
+//
+// This header: the layer's own Xlib connection. Kept apart from Qt's, so that the screen reads
+// and writes the program makes are ordered among themselves and X errors on them are ours to
+// swallow.
 // Include this only in .cpp files, after any Qt header.
 #pragma once
 

@@ -6,7 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -25,6 +29,13 @@ std::string OnPath(const std::string& name) {
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
     return name;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream words(text);
+    std::vector<std::string> list;
+    for (std::string word; words >> word;) list.push_back(word);
+    return list;
 }
 
 }  // namespace
@@ -54,7 +65,7 @@ void CompositorBed::publishRootPattern(XSession& x) {
                                  static_cast<unsigned>(h), 32, 0);
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * h));
     for (int y = 0; y < h; ++y)
-        for (int px = 0; px < w; ++px) XPutPixel(image, px, y, XSession::patternPixel(px, y));
+        for (int px = 0; px < w; ++px) XPutPixel(image, px, y, x.nativePixel(XSession::patternPixel(px, y)));
     if (pixmap_) XFreePixmap(display_, pixmap_);
     pixmap_ = XCreatePixmap(display_, root, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(depth));
     GC gc = XCreateGC(display_, pixmap_, 0, nullptr);
@@ -68,7 +79,20 @@ void CompositorBed::publishRootPattern(XSession& x) {
     XSync(display_, False);
 }
 
+bool CompositorBed::flip(bool on) {
+    std::vector<std::string> args = Words(Env("ORBISK_TEST_COMPOSITOR_SWITCH"));
+    if (args.empty()) return false;
+    std::string program = OnPath(args.front());
+    args.erase(args.begin());
+    args.push_back(on ? "true" : "false");
+    OrbiskProcess command(program, args);
+    std::optional<int> status = command.waitExit(std::chrono::seconds(10));
+    if (!status) throw std::runtime_error("CompositorBed: the compositor's switch does not return");
+    return true;
+}
+
 bool CompositorBed::stop(XSession& x) {
+    if (flip(false)) return x.waitUntil([&] { return !running(); });
     if (own_) {
         own_->kill();
         own_.reset();
@@ -81,9 +105,8 @@ bool CompositorBed::stop(XSession& x) {
 }
 
 bool CompositorBed::start(XSession& x) {
-    std::istringstream words(Env("ORBISK_TEST_COMPOSITOR_COMMAND"));
-    std::vector<std::string> args;
-    for (std::string word; words >> word;) args.push_back(word);
+    if (flip(true)) return x.waitUntil([&] { return running(); });
+    std::vector<std::string> args = Words(Env("ORBISK_TEST_COMPOSITOR_COMMAND"));
     if (args.empty()) return false;
     std::string program = OnPath(args.front());
     args.erase(args.begin());
@@ -109,6 +132,22 @@ int CompositorBed::overlayWindows() {
     }
     if (children) XFree(children);
     return found;
+}
+
+std::uint32_t CompositorBed::planes() const {
+    int depth = DefaultDepth(display_, DefaultScreen(display_));
+    return depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
+}
+
+std::uint32_t CompositorBed::eightBitPlanes() const {
+    const Visual* v = DefaultVisual(display_, DefaultScreen(display_));
+    std::uint32_t planes = 0;
+    for (unsigned long mask : {v->red_mask, v->green_mask, v->blue_mask}) {
+        auto m = static_cast<std::uint32_t>(mask);
+        int extra = std::max(0, std::popcount(m) - 8);
+        planes |= m & ~((1u << (std::countr_zero(m) + extra)) - 1u);
+    }
+    return planes;
 }
 
 }  // namespace testx

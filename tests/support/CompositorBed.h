@@ -1,8 +1,9 @@
 // The compositing manager of a display started with `scripts/with-xvfb --compositor NAME`:
-// tests stop it and start it again, and show it the root pattern, since compositors paint the
+// tests stop it and start it again (a window manager's own is switched off and on instead), and show it the root pattern, since compositors paint the
 // desktop from the background pixmap the desktop publishes rather than from the root's pixels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,15 @@ public:
     bool start(XSession& x);
     // Viewable override-redirect windows of the program's frame overlay.
     int overlayWindows();
+    // Every plane of a screen pixel: what the root inversion flips.
+    std::uint32_t planes() const;
+    // The top 8 bits of each channel: what a window of 8-bit channels can show on any screen.
+    std::uint32_t eightBitPlanes() const;
 
 private:
+    // Runs the bed's switch command with "true" or "false"; false when there is none.
+    bool flip(bool on);
+
     _XDisplay* display_ = nullptr;
     unsigned long pixmap_ = 0;
     bool bedsOwnStopped_ = false;

@@ -213,18 +213,20 @@ Image XSession::grab(int x, int y, int w, int h, bool native) {
     Image result{std::max(w, 0), std::max(h, 0), {}};
     result.pixels.assign(static_cast<std::size_t>(result.width) * result.height, 0);
 
-    long left = std::max(x, 0), top = std::max(y, 0);
-    long right = std::min<long>(static_cast<long>(x) + w, screenWidth());
-    long bottom = std::min<long>(static_cast<long>(y) + h, screenHeight());
+    // Screen coordinates fit an int; only the sums are taken wide, for rectangles far off it.
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = static_cast<int>(std::min<long>(static_cast<long>(x) + w, screenWidth()));
+    int bottom = static_cast<int>(std::min<long>(static_cast<long>(y) + h, screenHeight()));
     if (left >= right || top >= bottom)
         return result;
 
-    ImagePtr image(XGetImage(display_, root_, left, top, right - left, bottom - top, AllPlanes, ZPixmap));
+    ImagePtr image(XGetImage(display_, root_, left, top, static_cast<unsigned>(right - left),
+                             static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap));
     if (!image)
         return result;
     bool direct = directAccess(image.get());
-    for (long row = top; row < bottom; ++row)
-        for (long col = left; col < right; ++col)
+    for (int row = top; row < bottom; ++row)
+        for (int col = left; col < right; ++col)
             result.pixels[(row - y) * result.width + (col - x)] =
                 native ? static_cast<std::uint32_t>(readPixel(image.get(), direct, col - left, row - top))
                        : channels_->unpack(readPixel(image.get(), direct, col - left, row - top));
