@@ -36,9 +36,9 @@
 #include "platform/seam/Display.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "bench/FloorWindow.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
+#include "bench/FloorWindow.h"
 
 namespace {
 
