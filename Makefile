@@ -10,6 +10,8 @@ SCREENSHOT ?= $(BUILD)/orbisk-screenshot.png
 WERROR     ?= $(if $(filter true 1,$(CI)),ON,OFF)
 CONFIGURE  = cmake -S . -G Ninja -DORBISK_WERROR=$(WERROR)
 PREFIX     ?= /usr/local
+# Wide enough that a 3840x2160 capture in one corner stays clear of the window in the other.
+BENCH_SCREEN ?= 7680x2400
 
 .PHONY: all deps build build-asan run install package test test-plain test-asan test-matrix bench clean
 
@@ -62,7 +64,7 @@ test-matrix: build
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	scripts/with-xvfb -- $(BENCH_BUILD)/bench/orbisk_bench
+	scripts/with-xvfb --size $(BENCH_SCREEN) -- $(BENCH_BUILD)/bench/orbisk_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

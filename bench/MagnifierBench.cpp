@@ -3,14 +3,12 @@
 // Everything runs in one process on one display, so the ratios compare like with like.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +24,12 @@
 #include <vector>
 
 #include "imaging/CaptureGeometry.h"
+#include "bench/BenchSummary.h"
+#include "bench/ServerClock.h"
 #include "magnifier/MagnifierDlg.h"
 #include "platform/WinApp.h"
+#include "res/resource.h"
+#include "platform/qt/MenuImpl.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
@@ -36,6 +38,7 @@
 // Last: Xlib's macros would break the headers above.
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
+#include "bench/FloorWindow.h"
 
 namespace {
 
@@ -51,83 +54,6 @@ public:
 BenchDlg* g_dlg = nullptr;
 Display* g_probe = nullptr;  // our own connection: the floor, the pointer, window geometry
 
-// CPU seconds the X server has used so far, summed over its threads; the server does the
-// copying in every case here, so its share belongs in the cost of a frame.
-class ServerClock {
-public:
-    ServerClock() {
-        const char* display = std::getenv("DISPLAY");
-        const char* colon = display ? std::strchr(display, ':') : nullptr;
-        if (!colon) return;
-        std::string number = std::to_string(std::atoi(colon + 1));
-        std::ifstream lock("/tmp/.X" + number + "-lock");
-        if (lock >> pid_) return;
-        pid_ = FindByArgument(":" + number);
-    }
-    bool Known() const { return pid_ > 0; }
-    double Seconds() const {
-        double total = 0;
-        std::string dir = "/proc/" + std::to_string(pid_) + "/task";
-        DIR* tasks = opendir(dir.c_str());
-        if (!tasks) return 0;
-        while (dirent* e = readdir(tasks)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream stat(dir + "/" + e->d_name + "/schedstat");
-            unsigned long long ns = 0;
-            if (stat >> ns) total += static_cast<double>(ns) * 1e-9;
-        }
-        closedir(tasks);
-        return total;
-    }
-
-private:
-    // A server started with -displayfd may leave no lock file: look for the process that was
-    // given the display's name on its command line.
-    static long FindByArgument(const std::string& name) {
-        DIR* proc = opendir("/proc");
-        if (!proc) return 0;
-        long found = 0;
-        while (dirent* e = readdir(proc)) {
-            long pid = std::atol(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream file("/proc/" + std::string(e->d_name) + "/cmdline");
-            std::string arg0, arg;
-            if (!std::getline(file, arg0, '\0')) continue;
-            std::string exe = arg0.substr(arg0.find_last_of('/') + 1);
-            if (exe != "Xvfb" && exe != "Xorg" && exe != "X") continue;
-            while (!found && std::getline(file, arg, '\0'))
-                if (arg == name) found = pid;
-            if (found) break;
-        }
-        closedir(proc);
-        return found;
-    }
-
-    long pid_ = 0;
-};
-
-const ServerClock& Server() {
-    static const ServerClock clock;
-    return clock;
-}
-
-// The server's CPU per frame, as a counter beside the client's own CPU time.
-class ServerMeter {
-public:
-    explicit ServerMeter(benchmark::State& state) : state_(state), start_(Server().Seconds()) {}
-    ~ServerMeter() {
-        if (Server().Known() && !state_.error_occurred())
-            state_.counters["server_cpu"] =
-                benchmark::Counter(Server().Seconds() - start_, benchmark::Counter::kAvgIterations);
-    }
-    ServerMeter(const ServerMeter&) = delete;
-    ServerMeter& operator=(const ServerMeter&) = delete;
-
-private:
-    benchmark::State& state_;
-    double start_;
-};
-
 bool Settle(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
@@ -140,10 +66,13 @@ bool Settle(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
-// The focus for a w x h client: the capture is the screen's bottom-right corner, away from the
-// window, which sits top-left, as a magnifier sits beside what it shows. At full width the two
-// must overlap.
-CPoint Focus(int w, int h) { return {xconn::ScreenWidth() - w / 2, xconn::ScreenHeight() - h / 2}; }
+// The focus for a w x h client: the capture is near the screen's bottom-right corner, away from
+// the window, which sits top-left, as a magnifier sits beside what it shows; far enough from
+// the edges that a moving pointer moves the capture too. On a screen too small the two overlap.
+constexpr int kMargin = 16;
+CPoint Focus(int w, int h) {
+    return {xconn::ScreenWidth() - w / 2 - kMargin, xconn::ScreenHeight() - h / 2 - kMargin};
+}
 
 void WarpPointer(CPoint to) {
     XWarpPointer(g_probe, None, DefaultRootWindow(g_probe), 0, 0, 0, 0, to.x, to.y);
@@ -228,90 +157,23 @@ bool Prepare(benchmark::State& state, int w, int h, int factor) {
     return true;
 }
 
-// A plain window of our own connection, with a shared-memory image of its size.
-class FloorWindow {
-public:
-    FloorWindow(CPoint at, int w, int h) : w_(w), h_(h) {
-        Display* dpy = g_probe;
-        XSetWindowAttributes a{};
-        a.override_redirect = True;  // exactly where and how large we say, above everything
-        a.background_pixmap = None;
-        a.event_mask = VisibilityChangeMask;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), at.x, at.y, static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
-        gc_ = XCreateGC(dpy, win_, 0, nullptr);
-        image_ = XShmCreateImage(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), DefaultDepth(dpy, DefaultScreen(dpy)),
-                                 ZPixmap, nullptr, &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        if (image_) {
-            segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
-            segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-            segment_.readOnly = False;
-            attached_ = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy, &segment_);
-            XSync(dpy, False);
-            shmctl(segment_.shmid, IPC_RMID, nullptr);
-        }
-        XMapRaised(dpy, win_);
-        visible_ = WaitUnobscured();
-    }
-    ~FloorWindow() {
-        Display* dpy = g_probe;
-        if (attached_) XShmDetach(dpy, &segment_);
-        XSync(dpy, False);
-        if (segment_.shmaddr && segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
-        if (image_) {
-            image_->data = nullptr;
-            XDestroyImage(image_);
-        }
-        XFreeGC(dpy, gc_);
-        XDestroyWindow(dpy, win_);
-        XSync(dpy, False);
-    }
-    FloorWindow(const FloorWindow&) = delete;
-    FloorWindow& operator=(const FloorWindow&) = delete;
-
-    bool Ready() const { return attached_ && visible_; }
-
-    void Transfer(const geometry::Rect& source) {
-        XShmGetImage(g_probe, DefaultRootWindow(g_probe), image_, source.left, source.top, AllPlanes);
-        XShmPutImage(g_probe, win_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(w_), static_cast<unsigned>(h_), False);
-        XSync(g_probe, False);
-    }
-
-private:
-    bool WaitUnobscured() {
-        auto end = Clock::now() + std::chrono::seconds(5);
-        int state = -1;
-        while (Clock::now() < end) {
-            while (XPending(g_probe)) {
-                XEvent e;
-                XNextEvent(g_probe, &e);
-                if (e.type == VisibilityNotify && e.xvisibility.window == win_) state = e.xvisibility.state;
-            }
-            if (state == VisibilityUnobscured) return true;
-            QThread::msleep(2);
-        }
-        return false;
-    }
-
-    int w_, h_;
-    Window win_ = 0;
-    GC gc_ = nullptr;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
-    bool attached_ = false;
-    bool visible_ = false;
-};
+// The pointer's path while it moves: a small circuit around the focus, a few pixels a step, as
+// a hand moves it slowly; most of each capture overlaps the one before.
+CPoint Wiggle(CPoint focus, long step) {
+    static const CPoint path[] = {{0, 0}, {3, 1}, {6, 2}, {6, 5}, {4, 7}, {1, 6}, {-2, 4}, {-1, 2}};
+    const CPoint& d = path[step % 8];
+    return {focus.x + d.x, focus.y + d.y};
+}
 
 // Over the magnifier's client area, which puts the floor's pixels exactly where the
-// magnifier puts its own.
-void Floor(benchmark::State& state, int w, int h) {
+// magnifier puts its own. Factor 0: the whole area unscaled; otherwise the part shown.
+void Floor(benchmark::State& state, int w, int h, int factor) {
     if (!FitClient(w, h)) {
         state.SkipWithError("the client area could not be sized and placed on the screen");
         return;
     }
     CRect client = ServerClientRect();
-    FloorWindow floor({client.left, client.top}, w, h);
+    FloorWindow floor(g_probe, client.left, client.top, w, h, factor);
     if (!floor.Ready()) {
         state.SkipWithError("no shared memory, or the floor's window is not fully visible");
         return;
@@ -321,9 +183,16 @@ void Floor(benchmark::State& state, int w, int h) {
     geometry::Rect source =
         geometry::CaptureRect({focus.x, focus.y}, w, h, xconn::ScreenWidth(), xconn::ScreenHeight());
     ServerMeter meter(state);
-    for (auto _ : state) floor.Transfer(source);
+    for (auto _ : state) {
+        if (factor)
+            floor.TransferShown(source);
+        else
+            floor.Transfer(source);
+    }
 }
 
+// The stored focus, the screen still: with nothing changed the copy, stretch and put are
+// left out, so this is what a refresh costs when nothing is new.
 void Refresh(benchmark::State& state, int w, int h, int factor) {
     if (!Prepare(state, w, h, factor)) return;
     ServerMeter meter(state);
@@ -337,10 +206,13 @@ void Refresh(benchmark::State& state, int w, int h, int factor) {
 // pointer is captured and framed, and the zoom painted. The frame is up between moves.
 void DragStep(benchmark::State& state, int w, int h, int factor) {
     if (!Prepare(state, w, h, factor)) return;
+    CPoint focus = Focus(w, h);
     g_dlg->CaptureScreen(true);
+    long step = 0;
     {
         ServerMeter meter(state);
         for (auto _ : state) {
+            WarpPointer(Wiggle(focus, ++step));
             g_dlg->EraseFrame();
             g_dlg->CaptureScreen(true);
             g_dlg->PaintZoom();
@@ -351,11 +223,15 @@ void DragStep(benchmark::State& state, int w, int h, int factor) {
     display::Settle();
 }
 
-// One tick of following the pointer: capture at the pointer, frame shown and taken away again.
+// One tick of following a moving pointer, called directly: capture at the pointer, frame
+// shown and taken away again, paint.
 void FollowTick(benchmark::State& state, int w, int h, int factor) {
     if (!Prepare(state, w, h, factor)) return;
+    CPoint focus = Focus(w, h);
+    long step = 0;
     ServerMeter meter(state);
     for (auto _ : state) {
+        WarpPointer(Wiggle(focus, ++step));
         g_dlg->CaptureScreen(true);
         g_dlg->EraseFrame();
         g_dlg->PaintZoom();
@@ -363,13 +239,121 @@ void FollowTick(benchmark::State& state, int w, int h, int factor) {
     }
 }
 
-struct Case {
-    std::string kind;
-    std::string size;
-    int factor;  // 0 for the floor
-};
+// Resident memory of a process in kB, from /proc.
+long ResidentKb(long pid) {
+    std::ifstream status("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
 
-std::map<std::string, Case> g_cases;  // by benchmark name
+// Many ticks in a row, the pointer moving for half of them and still for the rest, each
+// half long enough for the pools to settle: what the program and the server hold must not grow.
+void Soak(benchmark::State& state, int w, int h, int factor) {
+    if (!Prepare(state, w, h, factor)) return;
+    CPoint focus = Focus(w, h);
+    long step = 0, still = 0;
+    // A first round fills the pools and caches, so that what follows measures growth only.
+    for (int i = 0; i < 1000; ++i) {
+        WarpPointer(Wiggle(focus, ++step));
+        g_dlg->CaptureScreen(true);
+        g_dlg->EraseFrame();
+        g_dlg->PaintZoom();
+    }
+    long client = ResidentKb(0), server = ResidentKb(Server().Pid());
+    for (auto _ : state) {
+        if (++still % 2000 < 1000) WarpPointer(Wiggle(focus, ++step));
+        g_dlg->CaptureScreen(true);
+        g_dlg->EraseFrame();
+        g_dlg->PaintZoom();
+    }
+    state.counters["client_rss_growth_kb"] = static_cast<double>(ResidentKb(0) - client);
+    state.counters["server_rss_growth_kb"] = static_cast<double>(ResidentKb(Server().Pid()) - server);
+}
+
+QTimer* g_timer = nullptr;  // the window's own
+
+// Runs the event loop until the window's timer has ticked and its handler run, without
+// polling, so the wait costs nothing of its own.
+bool NextTick() {
+    QEventLoop loop;
+    bool ticked = false;
+    QMetaObject::Connection c = QObject::connect(g_timer, &QTimer::timeout, &loop, [&] {
+        ticked = true;
+        loop.quit();
+    });
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(c);
+    return ticked;
+}
+
+// The check mark the window sets on its menu as the menu opens.
+bool AutoUpdateOn() {
+    MenuImpl* bar = g_dlg->m_hWnd->menu.get();
+    if (!bar) return false;
+    g_dlg->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&bar->handle), 0);
+    // Checking the item tells its state before; it is put back as it was.
+    UINT before = bar->handle.CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | MF_CHECKED);
+    bar->handle.CheckMenuItem(ID_VIEW_AUTO_UPDATE, MF_BYCOMMAND | before);
+    return before == MF_CHECKED;
+}
+
+bool AutoUpdate(bool on) {
+    g_timer = g_dlg->m_hWnd->timers.empty() ? nullptr : g_dlg->m_hWnd->timers.begin()->second;
+    if (!g_timer) return false;
+    // The menu command flips it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (AutoUpdateOn() == on) return true;
+        g_dlg->WindowProc(WM_COMMAND, ID_VIEW_AUTO_UPDATE, 0);
+    }
+    return false;
+}
+
+// One 20 ms tick of the running program, through its event loop and timer, with auto update
+// on and the pointer moved before each tick.
+void Follow(benchmark::State& state, int w, int h, int factor) {
+    if (!Prepare(state, w, h, factor)) return;
+    if (!AutoUpdate(true)) {
+        state.SkipWithError("auto update could not be switched on");
+        return;
+    }
+    CPoint focus = Focus(w, h);
+    long step = 0;
+    bool late = false;
+    {
+        ServerMeter meter(state);
+        for (auto _ : state) {
+            WarpPointer(Wiggle(focus, ++step));
+            late |= !NextTick();
+        }
+    }
+    AutoUpdate(false);
+    if (late) state.SkipWithError("the timer stopped ticking");
+}
+
+// A fifth of a second of the running program with the pointer and the screen still, auto
+// update on (still) or off (resting, the floor of a program that waits for its timer). The
+// event loop runs undisturbed: the cost per second is the cost of the ticks.
+void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate) {
+    if (!Prepare(state, w, h, factor)) return;
+    if (!AutoUpdate(autoUpdate)) {
+        state.SkipWithError("auto update could not be set");
+        return;
+    }
+    NextTick();
+    {
+        ServerMeter meter(state);
+        for (auto _ : state) {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    AutoUpdate(false);
+}
+
+std::map<std::string, BenchCase> g_cases;  // by benchmark name
 std::vector<std::string> g_order;
 
 constexpr int kRepetitions = 5;
@@ -380,74 +364,40 @@ void Add(const std::string& kind, int w, int h, int factor, void (*fn)(benchmark
     std::string name = kind + "/" + size + (factor ? "/x" + std::to_string(factor) : "");
     benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), fn, args...);
     // The server does much of the work: wall time is what counts, and the client's CPU is
-    // that of the whole process. The median of a few runs keeps other load on the machine out.
+    // that of the whole process. The repetitions give the spread, their median the figure.
     b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    b->Repetitions(kRepetitions);
     g_cases[name] = {kind, size, factor};
     g_order.push_back(name);
 }
 
 void RegisterAll() {
-    const std::pair<int, int> sizes[] = {{640, 480}, {1280, 960}};
-    const int factors[] = {1, 4, 16};
-    constexpr int kDragFactor = 4;
-    // Each size in turn, the floor first, so that the window is resized once per size.
+    {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark("Soak/320x240/x4", Soak, 320, 240, 4);
+        b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(100000)->Repetitions(1);
+        g_cases["Soak/320x240/x4"] = {"Soak", "320x240", 4};
+        g_order.push_back("Soak/320x240/x4");
+    }
+    const std::pair<int, int> sizes[] = {{320, 240}, {640, 480}, {1280, 960}, {1920, 1080}, {3840, 2160}};
+    const int zoomFactors[] = {2, 4};
+    // Each size in turn, the floors first, so that the window is resized once per size.
     for (auto [w, h] : sizes) {
-        Add("Floor", w, h, 0, Floor, w, h);
-        for (int m : factors) Add("Refresh", w, h, m, Refresh, w, h, m);
-        Add("DragStep", w, h, kDragFactor, DragStep, w, h, kDragFactor);
-        Add("FollowTick", w, h, kDragFactor, FollowTick, w, h, kDragFactor);
+        if (w > xconn::ScreenWidth() - 40 || h > xconn::ScreenHeight() - 80) {
+            std::fprintf(stderr, "orbisk_bench: %dx%d left out: the screen is too small (make bench sizes it)\n", w, h);
+            continue;
+        }
+        Add("Floor", w, h, 0, Floor, w, h, 0);
+        for (int m : zoomFactors) {
+            Add("ShownFloor", w, h, m, Floor, w, h, m);
+            Add("DragStep", w, h, m, DragStep, w, h, m);
+            Add("FollowTick", w, h, m, FollowTick, w, h, m);
+            Add("Follow", w, h, m, Follow, w, h, m);
+        }
+        Add("Refresh", w, h, 4, Refresh, w, h, 4);
+        Add("Still", w, h, 4, Idle, w, h, 4, true);
+        Add("Resting", w, h, 4, Idle, w, h, 4, false);
     }
 }
-
-// The usual table, then one line per case with its medians set against the floor of its size.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
-                medians_[r.run_name.function_name] = r;
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::map<std::string, double> floors;  // wall ms by size
-        for (const auto& [name, run] : medians_)
-            if (g_cases[name].kind == "Floor") floors[g_cases[name].size] = run.GetAdjustedRealTime();
-        std::ostream& out = GetOutputStream();
-        char line[160];
-        std::snprintf(line, sizeof line, "\n%-32s %8s %11s %11s %11s\n",
-                      ("Per frame, ms, median of " + std::to_string(kRepetitions)).c_str(), "wall", "client CPU",
-                      "server CPU", "wall/floor");
-        out << line;
-        for (const std::string& name : g_order) {
-            auto it = medians_.find(name);
-            if (it == medians_.end()) continue;
-            const Run& run = it->second;
-            const Case& c = g_cases[name];
-            std::string label = c.kind + " " + c.size + (c.factor ? " x" + std::to_string(c.factor) : "");
-            auto server = run.counters.find("server_cpu");
-            auto floor = floors.find(c.size);
-            std::snprintf(line, sizeof line, "  %-30s %8.3f %11.3f %11s %11s\n", label.c_str(), run.GetAdjustedRealTime(),
-                          run.GetAdjustedCPUTime(),
-                          server == run.counters.end() ? "-" : Format(server->second.value * 1e3).c_str(),
-                          floor == floors.end() ? "-" : Format(run.GetAdjustedRealTime() / floor->second).c_str());
-            out << line;
-        }
-    }
-
-private:
-    static std::string Format(double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", v);
-        return text;
-    }
-
-    std::map<std::string, Run> medians_;
-};
 
 }  // namespace
 
@@ -476,7 +426,7 @@ int main(int argc, char** argv) {
     app.SetModulePath(argv[0]);
 
     RegisterAll();
-    SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+    BenchSummary reporter(g_cases, g_order, isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                    : benchmark::ConsoleReporter::OO_Tabular);
     BenchDlg dlg;
     g_dlg = &dlg;

@@ -33,6 +33,10 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop);
 
+// Drawing on a display surface reaches the screen by the end of the message being handled, when
+// something reads the screen or paints a window, or at this call, whichever comes first.
+BOOL GdiFlush();
+
 BOOL DrawFocusRect(HDC dc, const CRect* rect);
 // Leaves a rectangle of a display surface untouched by later drawing. One rectangle a surface:
 // a second call replaces the first.

@@ -7,12 +7,21 @@
 
 namespace {
 
-// Source index for each destination step, or -1 when it falls outside the source.
+// Source index for each destination step, or -1 when it falls outside the source. The floor of
+// i * srcLength / count is stepped rather than divided: a division a step cost as much as the
+// stretch of a small area.
 std::vector<int> SourceIndices(int count, int srcStart, int srcLength, int srcLimit) {
     std::vector<int> table(static_cast<std::size_t>(count));
+    const long long whole = srcLength / count, part = srcLength % count;
+    long long s = srcStart, rest = 0;
     for (int i = 0; i < count; ++i) {
-        long long s = srcStart + static_cast<long long>(i) * srcLength / count;
         table[static_cast<std::size_t>(i)] = (s >= 0 && s < srcLimit) ? static_cast<int>(s) : -1;
+        s += whole;
+        rest += part;
+        if (rest >= count) {
+            ++s;
+            rest -= count;
+        }
     }
     return table;
 }
@@ -38,6 +47,51 @@ std::vector<ColumnRun> ColumnRuns(const std::vector<int>& cols, int from, int to
     return runs;
 }
 
+// Two equal pixels in one 64-bit store: at small factors a call to fill a run of two or three
+// costs more than the pixels.
+inline void PutPair(std::uint32_t* p, std::uint32_t c) {
+    std::uint64_t pair = (static_cast<std::uint64_t>(c) << 32) | c;
+    std::memcpy(p, &pair, sizeof pair);
+}
+
+inline std::uint32_t* PutRun(std::uint32_t* p, int length, std::uint32_t c) {
+    switch (length) {
+        case 1: p[0] = c; break;
+        case 2: PutPair(p, c); break;
+        case 3: PutPair(p, c); p[2] = c; break;
+        case 4: PutPair(p, c); PutPair(p + 2, c); break;
+        default: std::fill_n(p, length, c); break;
+    }
+    return p + length;
+}
+
+// The run length when every run has it and they take consecutive source columns, as an exact
+// factor gives; 0 otherwise.
+int UniformLength(const std::vector<ColumnRun>& runs) {
+    if (runs.empty()) return 0;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].length != runs[0].length || runs[i].source != runs[0].source + static_cast<int>(i) ||
+            runs[i].source < 0)
+            return 0;
+    return runs[0].length;
+}
+
+template <int L>
+void UniformRow(std::uint32_t* out, const std::uint32_t* in, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) PutRun(out + i * L, L, in[i]);
+}
+
+// One destination row from one source row.
+void StretchRow(std::uint32_t* out, const std::uint32_t* in, const std::vector<ColumnRun>& runs, int uniform) {
+    switch (uniform) {
+        case 2: return UniformRow<2>(out, in + runs[0].source, runs.size());
+        case 3: return UniformRow<3>(out, in + runs[0].source, runs.size());
+        case 4: return UniformRow<4>(out, in + runs[0].source, runs.size());
+        default: break;
+    }
+    for (const ColumnRun& run : runs) out = PutRun(out, run.length, run.source < 0 ? 0u : in[run.source]);
+}
+
 }  // namespace
 
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s) {
@@ -48,6 +102,7 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
     bool noSource = s.width <= 0 || s.height <= 0;
     std::vector<ColumnRun> runs =
         noSource ? std::vector<ColumnRun>{} : ColumnRuns(SourceIndices(d.width, s.x, s.width, src.width), x0 - d.x, x1 - d.x);
+    const int uniform = UniformLength(runs);
     std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height);
     int prevRow = -2;
     for (int y = y0; y < y1; ++y) {
@@ -63,12 +118,7 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
             FillRow(out + x0, x1 - x0, 0);
             continue;
         }
-        const std::uint32_t* in = src.pixels + static_cast<std::size_t>(srcRow) * src.width;
-        std::uint32_t* p = out + x0;
-        for (const ColumnRun& run : runs) {
-            std::fill_n(p, run.length, run.source < 0 ? 0u : in[run.source]);
-            p += run.length;
-        }
+        StretchRow(out + x0, src.pixels + static_cast<std::size_t>(srcRow) * src.width, runs, uniform);
     }
 }
 
@@ -84,6 +134,19 @@ void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, Pixel
         const std::uint32_t* in = src.pixels + static_cast<std::size_t>(s.y + y) * src.width + s.x + left;
         std::uint32_t* out = dst.pixels + static_cast<std::size_t>(dy + y) * dst.width + dx + left;
         std::memmove(out, in, bytes);
+    }
+}
+
+void ShiftPixels(PixelSurface s, int dx, int dy) {
+    int w = s.width - std::abs(dx), h = s.height - std::abs(dy);
+    if (w <= 0 || h <= 0 || (dx == 0 && dy == 0)) return;
+    int fromX = std::max(0, -dx), toX = std::max(0, dx);
+    // Moving down, the rows are taken from the bottom up so none is overwritten before it moves.
+    for (int i = 0; i < h; ++i) {
+        int row = dy > 0 ? h - 1 - i : i;
+        const std::uint32_t* in = s.pixels + static_cast<std::size_t>(row + std::max(0, -dy)) * s.width + fromX;
+        std::uint32_t* out = s.pixels + static_cast<std::size_t>(row + std::max(0, dy)) * s.width + toX;
+        std::memmove(out, in, static_cast<std::size_t>(w) * 4);
     }
 }
 

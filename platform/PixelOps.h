@@ -6,6 +6,7 @@
 
 struct PixelRect {
     int x, y, width, height;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 struct PixelSurface {
@@ -21,6 +22,9 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
 
 // Copies w x h pixels, clipped to both surfaces.
 void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s);
+
+// Moves the picture on a surface by (dx, dy); the pixels it uncovers keep their old values.
+void ShiftPixels(PixelSurface s, int dx, int dy);
 
 // A one-pixel-wide axis-parallel line from (x0, y0) to (x1, y1), the end point left out.
 // invert: flip the colour bits; otherwise set to colour. Clipped to the surface.

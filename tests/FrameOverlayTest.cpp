@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/FrameOverlay.h"
+#include "platform/Gdi.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/XSession.h"
 
@@ -24,6 +25,7 @@ protected:
     }
 
     static testx::Image Grab(const CRect& r) {
+        GdiFlush();
         XSync(xconn::Dpy(), False);  // our drawing is done before the other client looks
         return x_->grabRoot(r.left, r.top, r.Width(), r.Height());
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/PixelOps.h"
@@ -27,6 +28,63 @@ TEST(StretchPixels, DestinationColumnTakesFloorOfScaledIndex) {
         for (int x = 0; x < 205; ++x) {
             int sx = 10 + x * 68 / 205, sy = 2 + y * 62 / 186;
             ASSERT_EQ(At(dst, 205, x, y), static_cast<std::uint32_t>(sy << 12 | sx)) << x << "," << y;
+        }
+}
+
+// The mapping itself, pixel by pixel: what every faster path must reproduce.
+std::vector<std::uint32_t> Reference(int dw, int dh, PixelRect d, const std::vector<std::uint32_t>& src, int srcW,
+                                     int srcH, PixelRect s, std::uint32_t background) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(dw) * dh, background);
+    for (int y = std::max(0, d.y); y < std::min(dh, d.y + d.height); ++y)
+        for (int x = std::max(0, d.x); x < std::min(dw, d.x + d.width); ++x) {
+            long long sx = s.x + static_cast<long long>(x - d.x) * s.width / d.width;
+            long long sy = s.y + static_cast<long long>(y - d.y) * s.height / d.height;
+            bool inside = s.width > 0 && s.height > 0 && sx >= 0 && sy >= 0 && sx < srcW && sy < srcH;
+            out[static_cast<std::size_t>(y) * dw + x] = inside ? At(src, srcW, static_cast<int>(sx), static_cast<int>(sy)) : 0;
+        }
+    return out;
+}
+
+TEST(StretchPixels, EveryFactorAndOffsetMatchesTheMapping) {
+    struct Case {
+        const char* why;
+        int dw, dh;
+        PixelRect d, s;
+    };
+    const Case cases[] = {
+        {"exact x2: whole pairs", 64, 20, {0, 0, 64, 20}, {5, 3, 32, 10}},
+        {"exact x3 and x4", 63, 24, {0, 0, 63, 24}, {1, 1, 21, 6}},
+        {"x4 exact", 64, 32, {0, 0, 64, 32}, {0, 0, 16, 8}},
+        {"x2 not dividing: one run of three", 205, 9, {0, 0, 205, 9}, {7, 0, 102, 4}},
+        {"x3 not dividing, the 68 over 205 case", 205, 186, {0, 0, 205, 186}, {10, 2, 68, 62}},
+        {"x16 wide runs", 96, 40, {0, 0, 96, 40}, {2, 2, 6, 2}},
+        {"x1: a plain copy", 30, 10, {0, 0, 30, 10}, {4, 4, 30, 10}},
+        {"clipped on the left and at the bottom", 40, 12, {-7, 5, 48, 14}, {3, 3, 24, 7}},
+        {"source partly off the left and top: black there", 40, 16, {0, 0, 40, 16}, {-3, -2, 20, 8}},
+        {"source partly off the right", 40, 8, {0, 0, 40, 8}, {90, 0, 20, 4}},
+    };
+    auto src = Numbered(100, 70);
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> dst(static_cast<std::size_t>(c.dw) * c.dh, 0xABCDEF);
+        StretchPixels({dst.data(), c.dw, c.dh}, c.d, {src.data(), 100, 70}, c.s);
+        EXPECT_EQ(dst, Reference(c.dw, c.dh, c.d, src, 100, 70, c.s, 0xABCDEF)) << c.why;
+    }
+}
+
+TEST(ShiftPixels, MovesThePictureInEveryDirection) {
+    const int w = 7, h = 5;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            auto p = Numbered(w, h);
+            const auto before = p;
+            ShiftPixels({p.data(), w, h}, dx, dy);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool moved = x - dx >= 0 && x - dx < w && y - dy >= 0 && y - dy < h;
+                    // Pixels the move uncovers keep what they held: the caller reads them anew.
+                    std::uint32_t want = moved ? At(before, w, x - dx, y - dy) : At(before, w, x, y);
+                    ASSERT_EQ(At(p, w, x, y), want) << "shift " << dx << "," << dy << " at " << x << "," << y;
+                }
         }
 }
 

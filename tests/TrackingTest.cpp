@@ -19,6 +19,7 @@
 #include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/PaintedWindow.h"
+#include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
 
 using testx::Area;
@@ -505,12 +506,12 @@ TEST_F(TrackingTest, PressAndReleaseWithoutAMoveCapturesNothing) {
     X().movePointer(c.x + 10, c.y + 10);
     ASSERT_TRUE(m.sync());
     std::size_t grabs = m.grabs().size();
-    int puts = m.puts();
+    int paints = m.paints();
     X().buttonDown();
     X().buttonUp();
     ASSERT_TRUE(m.sync());
     // The server may queue XTest's buttons behind the sync's pings; the repaint marks the release.
-    EXPECT_TRUE(m.waitFor([&] { return m.puts() > puts; })) << "the existing image is painted again";
+    EXPECT_TRUE(m.waitFor([&] { return m.paints() > paints; })) << "the existing image is painted again";
     EXPECT_EQ(m.grabs().size(), grabs) << "no capture";
     std::string where;
     EXPECT_TRUE(ScreenClean(X(), AreaOf(X().geometry(X().topLevelOf(m.top()))), &where)) << where;
@@ -618,6 +619,85 @@ TEST_F(TrackingTest, AutoUpdateFollowsThePointerOnEveryTickAndOffDoesNothing) {
     ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmTimer).size() >= ticks + 5; }));
     for (std::size_t i = lines; i < m.trace().size(); ++i)
         EXPECT_TRUE(m.trace()[i].starts_with("msg ")) << "a tick did something: " << m.trace()[i];
+}
+
+TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
+    // The grid's lines are part of the picture that is left alone.
+    MagnifierSession m(X(), Ini(4, true, false, true, true));
+    m.start();
+    Geometry c = m.clientGeometry();
+    Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+    // A corner away from the window, so that its own picture is not part of what it shows.
+    Area capture{};
+    for (auto [px, py] : {std::pair{0, 0}, {X().screenWidth(), 0}, {0, X().screenHeight()},
+                          {X().screenWidth(), X().screenHeight()}}) {
+        capture = CaptureAround(X(), c, px, py);
+        if (!capture.intersects(window)) {
+            X().movePointer(px, py);
+            break;
+        }
+    }
+    ASSERT_FALSE(capture.intersects(window));
+    ASSERT_TRUE(m.waitFor([&] { return m.grabs().back() == capture; }));
+    auto ticks = [&] { return m.messages(kWmTimer).size(); };
+    auto quietFor = [&](std::size_t n) {
+        int puts = m.puts(), paints = m.paints();
+        std::size_t from = ticks();
+        m.waitFor([&] { return ticks() >= from + n; });
+        bool quiet = m.puts() == puts && m.paints() >= paints + static_cast<int>(n) - 2;
+        if (!quiet) ADD_FAILURE() << m.puts() - puts << " puts, " << m.paints() - paints << " paints in " << n << " ticks";
+        return quiet;
+    };
+    // What the window shows: the zoom of the pattern, and of `drawn` where it was filled.
+    const int w = c.width, h = c.height, sw = w / 4, sh = h / 4, sx = w / 2 - sw / 2, sy = h / 2 - sh / 2;
+    Area drawn{};
+    const std::uint32_t colour = 0x2468AC;
+    std::uint32_t shownColour = colour;  // as the screen holds it, at its depth
+    testx::Expectation pattern = testx::ZoomedView(X(), capture, 4, true, true);
+    auto shown = [&](int x, int y) -> std::uint32_t {
+        int fromX = capture.x + sx + x * sw / w, fromY = capture.y + sy + y * sh / h;
+        return x % 4 && y % 4 && drawn.contains(fromX, fromY) ? shownColour : pattern(x, y);
+    };
+    auto showsIt = [&] {
+        std::string first;
+        return testx::CountMismatches(m.grabClient(), shown, &first) == 0;
+    };
+    m.waitFor([&] { return ticks() >= 3; });
+    EXPECT_TRUE(quietFor(10)) << "ticks on a still screen put the same picture again";
+    EXPECT_TRUE(showsIt());
+
+    testx::Scribbler others(1);
+    struct Step {
+        const char* why;
+        std::function<void()> deed;
+        bool shows;  // something new to show
+    };
+    const Step steps[] = {
+        {"another client draws in the part shown",
+         [&] {
+             drawn = {capture.x + w / 2 - 6, capture.y + h / 2 - 4, 12, 8};
+             others.fillRect(drawn, colour);
+             shownColour = X().grabRoot(drawn.x, drawn.y, 1, 1).pixels[0];
+         },
+         true},
+        {"the same drawn again: damage, but nothing new", [&] { others.fillRect(drawn, colour); }, false},
+        {"a window over the magnifier goes away: the exposed pixels must come back",
+         [&] {
+             others.cover({c.x + 10, c.y + 10, w / 2, h / 2}, 0xFF0000);
+             others.clear();
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        int puts = m.puts();
+        step.deed();
+        if (step.shows) {
+            EXPECT_TRUE(m.waitFor([&] { return m.puts() > puts && showsIt(); })) << step.why;
+        }
+        EXPECT_TRUE(quietFor(10)) << step.why << ": then nothing again";
+        EXPECT_TRUE(showsIt()) << step.why;
+    }
+    X().paintRootPattern();
 }
 
 TEST_F(TrackingTest, ALostGrabEndsTheDragAndBringsThePointerBack) {

@@ -23,4 +23,6 @@ unsigned long DrawableClient(const WindowImpl* w) {
     return static_cast<unsigned long>(w->client->winId());
 }
 
+ShownPicture* Shown(WindowImpl* w) { return w && !w->desktop ? &w->shown : nullptr; }
+
 }  // namespace nativewindow

@@ -147,11 +147,13 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         QWidget::paintEvent(event);
         return;
     }
+    m_impl->shown = {};  // an exposure: what was put there may be gone
     if (m_impl->wnd) m_impl->wnd->WindowProc(WM_PAINT, 0, 0);
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    m_impl->shown = {};
     windowimpl::ReportSize(m_impl);
 }
 

@@ -40,6 +40,7 @@
 
 #include "platform/Resource.h"
 #include "platform/Types.h"
+#include "platform/seam/NativeWindow.h"
 
 class CWnd;
 class QEventLoop;
@@ -90,6 +91,8 @@ struct WindowImpl {
     int reportedWidth = -1;
     int reportedHeight = -1;
     bool reportedIconic = false;
+
+    nativewindow::ShownPicture shown{};  // what the client area shows, as the surfaces put it
 
     QEventLoop* loop = nullptr;
     bool ended = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "platform/Trace.h"
 #include "platform/WinApp.h"
@@ -49,6 +50,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
         result = handler ? handler(*this, wParam, lParam) : DefWindowProc(message, wParam, lParam);
     }
+    // What the handler drew on the screen shows before the next event.
+    GdiFlush();
     m_current = saved;
     display::Settle();
     return result;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Trace.h"
+#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/XConnection.h"
 
 namespace framerepair {
@@ -85,6 +86,8 @@ void Note(int x, int y, int width, int height) {
 }
 
 void Repair() {
+    // The last erase, if it is still held, goes before anything repaints under it.
+    screenbatch::Flush();
     RegionPtr noted = std::move(g_noted);
     std::vector<XRectangle> rects = std::move(g_rects);
     g_rects.clear();

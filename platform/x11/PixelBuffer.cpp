@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/DeferredDrawing.h"
+#include "platform/x11/ScreenBatch.h"
+#include "platform/x11/ScreenCopy.h"
+
 namespace pixelpool {
 namespace {
 
@@ -22,6 +26,10 @@ char* const kNotAttached = reinterpret_cast<char*>(-1);  // what shmat returns o
 
 std::vector<Segment> g_free;
 std::size_t g_lastRequest = 0;
+// Pieces of screen copies land here, apart from the pool: their many small sizes would
+// otherwise take, and make the pool drop, the large segments that bitmaps keep coming back for.
+Segment g_scratch;
+xown::ImageHeader g_scratchImage;
 
 // A segment this much larger than what is asked for now is memory the window no longer needs:
 // after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
@@ -139,7 +147,38 @@ void PrepareWrite(PixelBuffer* b, int x, int y, int w, int h) {
         Settle(b);
 }
 
-void Drain() { g_free.clear(); }
+void Release(PixelBuffer* b) { PixelBufferRelease{}(b); }
+
+void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
+    std::swap(a->pixels, b->pixels);
+    std::swap(a->image, b->image);
+    std::swap(a->segment, b->segment);
+    std::swap(a->heap, b->heap);
+    std::swap(a->capacity, b->capacity);
+    std::swap(a->stale, b->stale);
+    std::swap(a->content, b->content);
+}
+
+XImage* Scratch(int width, int height) {
+    std::size_t bytes = BytesOf(width, height);
+    if (!xconn::HasShm() || !xconn::IsDirect32() || width <= 0 || height <= 0) return nullptr;
+    g_scratchImage.reset();
+    if (g_scratch.capacity < bytes) {
+        g_scratch = {};
+        g_scratch = NewSegment(bytes);
+    }
+    if (!g_scratch.info) return nullptr;
+    g_scratchImage.reset(ImageOver(g_scratch.info->shmaddr, g_scratch.info.get(), width, height));
+    return g_scratchImage.get();
+}
+
+void Drain() {
+    screenbatch::Flush();
+    screencopy::Reset();
+    g_scratchImage.reset();
+    g_scratch = {};
+    g_free.clear();
+}
 
 }  // namespace pixelpool
 
@@ -151,9 +190,12 @@ void SegmentDetach::operator()(XShmSegmentInfo* info) const {
 }
 
 // A released buffer's segment goes back to the pool; the image header and any heap pixels go
-// with the buffer.
+// with the buffer. Bitmaps stretched from it are made first, and the last screen copy stays
+// with the layer, for the next copy to start from.
 void PixelBufferRelease::operator()(PixelBuffer* b) const {
     if (!b) return;
+    deferred::Forget(b);
+    if (screencopy::Adopt(b)) return;
     b->image.reset();
     if (b->segment) pixelpool::ReturnSegment({std::move(b->segment), b->capacity});
     delete b;

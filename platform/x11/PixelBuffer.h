@@ -32,6 +32,8 @@ struct PixelBuffer {
     std::size_t capacity = 0;                 // bytes behind pixels
     // Not yet written: the first drawing that covers every pixel saves clearing them.
     bool stale = false;
+    // What the pixels show, when the layer knows it: equal non-zero values mean equal pictures.
+    std::uint64_t content = 0;
 };
 
 using PixelBufferOwner = std::unique_ptr<PixelBuffer, PixelBufferRelease>;
@@ -44,6 +46,13 @@ PixelBufferOwner Acquire(int width, int height);
 void Settle(PixelBuffer* buffer);
 // Before writing the area (x, y, w, h): a write that covers the whole buffer needs no clearing.
 void PrepareWrite(PixelBuffer* buffer, int x, int y, int w, int h);
+// A shared image of width x height for reading pieces of the screen, valid until the next call;
+// nullptr without MIT-SHM or on a screen whose pixels are not the bitmaps' own.
+XImage* Scratch(int width, int height);
+// Frees a buffer the owner let go of with release(), as its owner would.
+void Release(PixelBuffer* buffer);
+// Exchanges the pixel memory of two buffers of the same size.
+void SwapMemory(PixelBuffer* a, PixelBuffer* b);
 // Frees the pooled segments; for the end of the program.
 void Drain();
 

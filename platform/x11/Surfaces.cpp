@@ -15,17 +15,19 @@
 #include "platform/Trace.h"
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
+#include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/seam/Monitors.h"
+#include "platform/x11/ScreenBatch.h"
+#include "platform/x11/ScreenCopy.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
 
-// The two inverting pens of a display surface: the dotted fill and the line.
+// A display surface's inverting drawing, held until the surface is deleted.
 struct InvertPens {
-    xown::Gc fill;
-    xown::Gc line;
+    ScreenBatch drawn;
 };
 
 void InvertPensRelease::operator()(InvertPens* pens) const { delete pens; }
@@ -44,6 +46,7 @@ PixelBuffer* BufferOf(const DeviceContext* dc) {
 PixelSurface SurfaceOf(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
     pixelpool::Settle(b);
     return {b->pixels, b->width, b->height};
 }
@@ -52,51 +55,60 @@ PixelSurface SurfaceOf(const DeviceContext* dc) {
 PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
+    screencopy::Touched(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
+    b->content = 0;
     return {b->pixels, b->width, b->height};
 }
 
-Pixmap CheckerStipple() {
-    static const xown::PixmapOwner stipple = [] {
-        static char bits[] = {0x01, 0x02};  // 2 x 2: (0,0) and (1,1) set
-        return xown::PixmapOwner(XCreateBitmapFromData(xconn::Dpy(), xconn::Root(), bits, 2, 2));
-    }();
-    return stipple.Get();
-}
-
-// Both GCs invert what they cover, over every window: a second drawing restores the pixels.
-void MakeDisplayGcs(DeviceContext* dc) {
-    Display* dpy = xconn::Dpy();
-    XGCValues v{};
-    v.function = GXinvert;
-    v.subwindow_mode = IncludeInferiors;
-    v.fill_style = FillStippled;
-    v.stipple = CheckerStipple();
-    v.ts_x_origin = 0;
-    v.ts_y_origin = 0;
-    v.plane_mask = AllPlanes;
-    unsigned long mask = GCFunction | GCSubwindowMode | GCFillStyle | GCStipple | GCTileStipXOrigin |
-                         GCTileStipYOrigin | GCPlaneMask;
-    auto pens = std::make_unique<InvertPens>();
-    pens->fill.reset(XCreateGC(dpy, xconn::Root(), mask, &v));
-    XGCValues l{};
-    l.function = GXinvert;
-    l.subwindow_mode = IncludeInferiors;
-    l.line_width = 0;
-    l.cap_style = CapNotLast;  // leaves out the end point, as LineTo does
-    l.plane_mask = AllPlanes;
-    pens->line.reset(XCreateGC(dpy, xconn::Root(), GCFunction | GCSubwindowMode | GCLineWidth | GCCapStyle | GCPlaneMask, &l));
-    dc->pens.reset(pens.release());
+// The pixels of a memory surface, defined, about to be changed anywhere.
+PixelSurface SurfaceToChange(const DeviceContext* dc) {
+    PixelBuffer* b = BufferOf(dc);
+    if (!b) return {nullptr, 0, 0};
+    deferred::Realise(b);
+    screencopy::Touched(b);
+    b->content = 0;
+    return SurfaceOf(dc);
 }
 
 bool FullyOnScreen(int x, int y, int w, int h) {
     return x >= 0 && y >= 0 && x + w <= xconn::ScreenWidth() && y + h <= xconn::ScreenHeight();
 }
 
+// The server inverts a 32-bit pixel's padding byte with its colour, so a read of the frame
+// comes back with bits no colour has; a bitmap holds colour only.
+void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
+    for (int row = dy; row < dy + h; ++row) {
+        std::uint32_t* p = dst->pixels + static_cast<std::size_t>(row) * dst->width + dx;
+        for (int i = 0; i < w; ++i) p[i] &= 0x00FFFFFFu;
+    }
+}
+
+// A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
+// otherwise into the pool's scratch image and copied over; false when it cannot be.
+bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (!xconn::HasShm() || !FullyOnScreen(sx, sy, w, h)) return false;
+    if (dx == 0 && dy == 0 && w == dst->width && h == dst->height) {
+        if (!dst->image || !dst->segment ||
+            !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes))
+            return false;
+        KeepColourBits(dst, 0, 0, w, h);
+        displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{0, 0, w, h}, sx, sy);
+        return true;
+    }
+    XImage* piece = pixelpool::Scratch(w, h);
+    if (!piece || !XShmGetImage(xconn::Dpy(), xconn::Root(), piece, sx, sy, AllPlanes)) return false;
+    CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {reinterpret_cast<std::uint32_t*>(piece->data), w, h},
+               {0, 0, w, h});
+    KeepColourBits(dst, dx, dy, w, h);
+    displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{dx, dy, w, h}, sx, sy);
+    return true;
+}
+
 // Reads a screen rectangle into dst at (dx, dy); parts off the screen become black, and a read
 // off the screen's edge is clipped first, since the server refuses it with BadMatch.
 void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
-    trace::Event("grab", {sx, sy, w, h});
     PixelSurface out{dst->pixels, dst->width, dst->height};
     // The source's frames lag the screen: an overlay shown or just taken down may be in them.
     if (ScreenSource* source = screensource::Current())
@@ -104,13 +116,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
             displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
             return;
         }
-    if (dst->image && xconn::HasShm() && dst->segment && dx == 0 && dy == 0 && w == dst->width &&
-        h == dst->height && FullyOnScreen(sx, sy, w, h)) {
-        if (XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes)) {
-            displayfigure::RepairRead(out, PixelRect{0, 0, w, h}, sx, sy);
-            return;
-        }
-    }
+    if (ReadShared(dst, dx, dy, w, h, sx, sy)) return;
     std::vector<std::uint32_t> black(static_cast<std::size_t>(std::max(0, w)), 0);
     for (int row = 0; row < h; ++row)
         CopyPixels(out, dx, dy + row, PixelSurface{black.data(), w, 1}, PixelRect{0, 0, w, 1});
@@ -130,13 +136,23 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
         auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
         std::memcpy(corner + static_cast<std::ptrdiff_t>(row) * dst->width, line, static_cast<std::size_t>(x1 - x0) * 4);
     }
+    KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
     displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
 }
 
-void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuffer* src, int sx, int sy) {
+void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
     Window win = nativewindow::DrawableClient(dst->window);
-    if (!win) return;
+    nativewindow::ShownPicture* shown = nativewindow::Shown(dst->window);
+    if (!win || !shown) return;
+    nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
+    if (put.content && put == *shown) {
+        trace::Event("kept", {w, h});  // the window shows it already
+        return;
+    }
+    deferred::Realise(src);
+    pixelpool::Settle(src);
     Display* dpy = xconn::Dpy();
+    screenbatch::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     if (!src->image)
         nativeimage::Put(win, gc.get(), x, y, w, h, src->pixels + static_cast<std::ptrdiff_t>(sy) * src->width + sx,
@@ -149,6 +165,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, const PixelBuff
     gc.reset();
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
+    *shown = put;
     trace::Event("put", {w, h});
 }
 
@@ -199,7 +216,7 @@ int ReleaseDC(WindowImpl*, HDC dc) {
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
     auto dc = std::make_unique<DeviceContext>(DcKind::WholeDisplay);
-    MakeDisplayGcs(dc.get());
+    dc->pens.reset(new InvertPens);
     displayfigure::Begin();
     return Handed(std::move(dc));
 }
@@ -215,6 +232,9 @@ BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
     std::unique_ptr<DeviceContext> owned(dc);
     textdc::Release(dc);
+    // The drawing goes to the server once something could see it, or not at all when the next
+    // surface draws the same again.
+    if (dc->pens) screenbatch::Close(std::move(dc->pens->drawn));
     dc->pens.reset();
     if (dc->kind == DcKind::WholeDisplay) {
         displayfigure::End();
@@ -253,19 +273,27 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
     if (src->kind == DcKind::Desktop && dst->kind == DcKind::Memory) {
         PixelBuffer* b = BufferOf(dst);
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
+        trace::Event("grab", {sx, sy, w, h});
+        screenbatch::Flush();
+        deferred::Realise(b);
         pixelpool::PrepareWrite(b, x, y, w, h);
-        ReadScreen(b, x, y, w, h, sx, sy);
+        if (x == 0 && y == 0 && w == b->width && h == b->height) {
+            screencopy::Copy(b, sx, sy, ReadScreen);
+        } else {
+            screencopy::Touched(b);
+            b->content = 0;
+            ReadScreen(b, x, y, w, h, sx, sy);
+        }
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
         PixelBuffer* b = BufferOf(src);
         if (!b || !ClipToBuffer(b, &sx, &sy, &w, &h, &x, &y)) return FALSE;
-        pixelpool::Settle(b);
         PutToWindow(dst, x, y, w, h, b, sx, sy);
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Memory) {
-        CopyPixels(SurfaceOf(dst), x, y, SurfaceOf(src), PixelRect{sx, sy, w, h});
+        CopyPixels(SurfaceToChange(dst), x, y, SurfaceOf(src), PixelRect{sx, sy, w, h});
         return TRUE;
     }
     return FALSE;
@@ -273,6 +301,12 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD) {
     if (!dst || !src || dst->kind != DcKind::Memory || src->kind != DcKind::Memory) return FALSE;
+    PixelBuffer* to = BufferOf(dst);
+    PixelBuffer* from = BufferOf(src);
+    if (to && from && x == 0 && y == 0 && w == to->width && h == to->height) {
+        screencopy::Touched(to);
+        if (deferred::Stretch(to, from, PixelRect{sx, sy, sw, sh})) return TRUE;
+    }
     PixelSurface out = SurfaceToDraw(dst, x, y, w, h);
     if (!out.pixels) return FALSE;
     StretchPixels(out, PixelRect{x, y, w, h}, SurfaceOf(src), PixelRect{sx, sy, sw, sh});
@@ -296,7 +330,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
     }
     for (int i = 0; i < n; ++i) displayfigure::Add(PixelRect{strips[i].x, strips[i].y, strips[i].width, strips[i].height}, true);
     if (!displayfigure::OnRoot()) return TRUE;
-    XFillRectangles(xconn::Dpy(), xconn::Root(), dc->pens->fill.get(), strips, n);
+    for (int i = 0; i < n; ++i)
+        dc->pens->drawn.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
     for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
 }
@@ -319,8 +354,8 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     add(right, top, sw - right, bottom - top);
     add(0, bottom, sw, sh - bottom);
     displayfigure::SetSpared(PixelRect{left, top, right - left, bottom - top});
-    XSetClipRectangles(xconn::Dpy(), dc->pens->fill.get(), 0, 0, bands, n, YXBanded);
-    XSetClipRectangles(xconn::Dpy(), dc->pens->line.get(), 0, 0, bands, n, YXBanded);
+    dc->pens->drawn.clipped = true;
+    dc->pens->drawn.clip.assign(bands, bands + n);
     return n ? 3 : 1;  // a complex region, or none left
 }
 
@@ -348,15 +383,22 @@ BOOL LineTo(HDC dc, int x, int y) {
         displayfigure::Add(LineCover(from, {x, y}), false);
         // The overlay cannot leave marks, so only what is inverted on the root needs repair.
         if (!displayfigure::OnRoot()) return TRUE;
-        XDrawLine(xconn::Dpy(), xconn::Root(), dc->pens->line.get(), from.x, from.y, x, y);
+        dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
         framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1, std::abs(y - from.y) + 1);
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
-        DrawPixelLine(SurfaceOf(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
+        if (PixelBuffer* b = BufferOf(dc); b && deferred::Line(b, from.x, from.y, x, y, dc->rop2 == R2_NOT, 0))
+            return TRUE;
+        DrawPixelLine(SurfaceToChange(dc), from.x, from.y, x, y, dc->rop2 == R2_NOT, 0);
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL GdiFlush() {
+    screenbatch::Flush();
+    return TRUE;
 }
 
 int GetSystemMetrics(int index) {
@@ -390,6 +432,7 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     PixelBuffer* b = bitmap ? bitmap->buffer.get() : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
+    deferred::Realise(b);
     pixelpool::Settle(b);
     return b ? b->pixels : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/XConnection.h"
 
 namespace windowevents {
@@ -66,7 +67,7 @@ std::vector<Event> Take() {
     while (XPending(dpy) > 0) {
         XEvent e{};
         XNextEvent(dpy, &e);
-        if (xconn::TakeScreenEvent(e)) continue;
+        if (xconn::TakeScreenEvent(e) || damage::Notice(e)) continue;
         Window about = e.xany.window;
         if (e.type == UnmapNotify) about = e.xunmap.window;
         if (e.type == DestroyNotify) about = e.xdestroywindow.window;

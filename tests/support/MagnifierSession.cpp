@@ -103,6 +103,12 @@ int MagnifierSession::puts() const {
     return n;
 }
 
+int MagnifierSession::paints() const {
+    int n = 0;
+    for (const std::string& line : trace()) n += line.rfind("put ", 0) == 0 || line.rfind("kept ", 0) == 0;
+    return n;
+}
+
 std::vector<Area> MagnifierSession::grabs() const {
     std::vector<Area> out;
     for (const std::string& line : trace()) {

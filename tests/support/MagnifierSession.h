@@ -38,6 +38,9 @@ public:
     // Lines of the trace for one message ("msg <window> 0x0114 ..."), in order.
     std::vector<std::string> messages(unsigned message) const;
     int puts() const;  // images put onto the client area so far
+    // Paints that reached the put, including those the layer left out since the window
+    // already showed that picture.
+    int paints() const;
     std::vector<Area> grabs() const;  // screen areas read, in order
     // Returns once the program has handled all input sent before; false if it hangs.
     bool sync();

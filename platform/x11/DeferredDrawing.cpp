@@ -1,0 +1,109 @@
+#include "platform/x11/DeferredDrawing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/ContentIds.h"
+#include "platform/x11/PixelBuffer.h"
+
+namespace deferred {
+namespace {
+
+struct LineStep {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool invert = false;
+    std::uint32_t colour = 0;
+};
+
+struct Recipe {
+    PixelBuffer* dst = nullptr;
+    PixelBuffer* src = nullptr;
+    PixelRect from{};
+    std::vector<LineStep> lines;
+    std::uint64_t parent = 0;  // the source's name
+    std::vector<long> steps;   // the stretch and the lines, as the picture's name is made of them
+};
+
+std::vector<Recipe> g_recipes;
+
+template <typename Match>
+bool TakeOne(Match match, Recipe* out) {
+    auto it = std::find_if(g_recipes.begin(), g_recipes.end(), match);
+    if (it == g_recipes.end()) return false;
+    *out = std::move(*it);
+    g_recipes.erase(it);
+    return true;
+}
+
+void Make(const Recipe& r);
+
+// Before src changes: the bitmaps stretched from it are made while it still holds what they
+// were stretched from.
+void MakeReadersOf(const PixelBuffer* src) {
+    for (Recipe r; TakeOne([&](const Recipe& c) { return c.src == src; }, &r);) Make(r);
+}
+
+void MakeOwn(PixelBuffer* b) {
+    if (Recipe r; TakeOne([&](const Recipe& c) { return c.dst == b; }, &r)) Make(r);
+}
+
+// Taken out of the list first, so that making its source, which may itself be recorded,
+// cannot come back to it.
+void Make(const Recipe& r) {
+    PixelBuffer* d = r.dst;
+    MakeOwn(r.src);
+    pixelpool::Settle(r.src);
+    PixelSurface out{d->pixels, d->width, d->height};
+    StretchPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from);
+    for (const LineStep& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
+    d->content = contentid::Derive(r.parent, r.steps);
+}
+
+Recipe* RecipeFor(const PixelBuffer* dst) {
+    auto it = std::find_if(g_recipes.begin(), g_recipes.end(), [&](const Recipe& r) { return r.dst == dst; });
+    return it == g_recipes.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
+    if (!dst->pixels || !src->pixels || !src->content || src == dst) return false;
+    Forget(dst);
+    pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
+    dst->content = 0;  // named when asked for, once the lines on it are known
+    g_recipes.push_back({dst, src, from, {}, src->content,
+                         {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
+    return true;
+}
+
+bool Line(PixelBuffer* dst, int x0, int y0, int x1, int y1, bool invert, std::uint32_t colour) {
+    if (!RecipeFor(dst)) return false;
+    MakeReadersOf(dst);
+    Recipe* r = RecipeFor(dst);
+    if (!r) return false;
+    r->lines.push_back({x0, y0, x1, y1, invert, colour});
+    r->steps.insert(r->steps.end(), {'L', x0, y0, x1, y1, invert, static_cast<long>(colour)});
+    dst->content = 0;
+    return true;
+}
+
+std::uint64_t Name(PixelBuffer* b) {
+    if (!b) return 0;
+    if (Recipe* r = RecipeFor(b); r && !b->content) b->content = contentid::Derive(r->parent, r->steps);
+    return b->content;
+}
+
+void Realise(PixelBuffer* b) {
+    if (!b) return;
+    MakeReadersOf(b);
+    MakeOwn(b);
+}
+
+void Forget(PixelBuffer* b) {
+    if (!b) return;
+    MakeReadersOf(b);
+    Recipe dropped;
+    TakeOne([&](const Recipe& c) { return c.dst == b; }, &dropped);
+}
+
+}  // namespace deferred

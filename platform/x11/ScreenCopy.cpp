@@ -1,0 +1,185 @@
+#include "platform/x11/ScreenCopy.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/PixelOps.h"
+#include "platform/seam/ScreenSource.h"
+#include "platform/Trace.h"
+#include "platform/x11/ContentIds.h"
+#include "platform/x11/DamageTracker.h"
+#include "platform/x11/PixelBuffer.h"
+#include "platform/x11/XConnection.h"
+
+namespace screencopy {
+namespace {
+
+// The last copy: a bitmap the program still holds, or, once it let go, one the layer keeps.
+struct LastCopy {
+    PixelBuffer* buffer = nullptr;
+    bool kept = false;
+    PixelRect area{};
+};
+
+LastCopy g_last;
+
+// More rectangles than this cross as their bounding box: one request beats many round trips.
+constexpr std::size_t kMaxPieces = 16;
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Empty(const PixelRect& r) { return r.width <= 0 || r.height <= 0; }
+
+bool OnScreen(const PixelRect& r) {
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() && r.y + r.height <= xconn::ScreenHeight();
+}
+
+void Forget() {
+    PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
+    g_last = {};
+    if (kept) pixelpool::Release(kept);
+}
+
+// The area less the part it shares with the last one: a band above or below, and one beside.
+std::vector<PixelRect> Uncovered(const PixelRect& now, const PixelRect& shared) {
+    std::vector<PixelRect> out;
+    int top = shared.y - now.y, bottom = now.y + now.height - (shared.y + shared.height);
+    if (top > 0) out.push_back({now.x, now.y, now.width, top});
+    if (bottom > 0) out.push_back({now.x, shared.y + shared.height, now.width, bottom});
+    int left = shared.x - now.x, right = now.x + now.width - (shared.x + shared.width);
+    if (left > 0) out.push_back({now.x, shared.y, left, shared.height});
+    if (right > 0) out.push_back({shared.x + shared.width, shared.y, right, shared.height});
+    return out;
+}
+
+std::vector<PixelRect> Merged(std::vector<PixelRect> rects) {
+    if (rects.size() <= kMaxPieces) return rects;
+    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
+    for (const PixelRect& r : rects) {
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+    }
+    return {{x0, y0, x1 - x0, y1 - y0}};
+}
+
+// Starts dst from the last copy's pixels: its memory when the program has let go of it,
+// otherwise a copy of them.
+void TakeOver(PixelBuffer* dst) {
+    if (g_last.kept) {
+        pixelpool::SwapMemory(dst, g_last.buffer);
+        PixelBuffer* old = g_last.buffer;
+        g_last = {};
+        pixelpool::Release(old);
+        return;
+    }
+    CopyPixels({dst->pixels, dst->width, dst->height}, 0, 0,
+               {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
+               {0, 0, dst->width, dst->height});
+    dst->content = g_last.buffer->content;
+    dst->stale = false;
+}
+
+bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
+    const PixelBuffer* last = g_last.buffer;
+    return last && last != dst && last->pixels && last->width == dst->width && last->height == dst->height &&
+           !Empty(Intersect(g_last.area, area));
+}
+
+// The pixels of dst under the screen rectangle r, row after row.
+std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area, const PixelRect& r) {
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(r.width) * r.height);
+    for (int row = 0; row < r.height; ++row) {
+        const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(r.y - area.y + row) * dst->width + (r.x - area.x);
+        out.insert(out.end(), p, p + r.width);
+    }
+    return out;
+}
+
+void ReadPiece(PixelBuffer* dst, const PixelRect& area, const PixelRect& piece, Reader read) {
+    trace::Event("read", {piece.x, piece.y, piece.width, piece.height});
+    read(dst, piece.x - area.x, piece.y - area.y, piece.width, piece.height, piece.x, piece.y);
+}
+
+// Under the grab: the last copy brought up to date for the new area.
+void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    PixelRect before = g_last.area;
+    std::vector<PixelRect> changed = damage::Take(area);
+    TakeOver(dst);
+    PixelRect shared = Intersect(before, area);
+    ShiftPixels({dst->pixels, dst->width, dst->height}, before.x - area.x, before.y - area.y);
+    std::vector<PixelRect> pieces = Uncovered(area, shared);
+    // Damage outside the shared part lies in strips read whole anyway.
+    for (const PixelRect& r : changed)
+        if (PixelRect inside = Intersect(r, shared); !Empty(inside)) pieces.push_back(inside);
+    // In the same area, damage that brought back the same pixels (a window repainting what it
+    // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
+    bool same = before == area;
+    for (const PixelRect& piece : Merged(pieces)) {
+        std::vector<std::uint32_t> was;
+        if (same) was = Pixels(dst, area, piece);
+        ReadPiece(dst, area, piece, read);
+        same = same && Pixels(dst, area, piece) == was;
+    }
+    if (!pieces.empty() && !same) dst->content = contentid::Fresh();
+}
+
+}  // namespace
+
+void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+    PixelRect area{sx, sy, dst->width, dst->height};
+    Display* dpy = xconn::Dpy();
+    // A screen source's frames are no damage on the root: its copies are read whole.
+    if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
+        if (g_last.buffer == dst) Forget();
+        ReadPiece(dst, area, area, read);
+        dst->content = contentid::Fresh();
+        return;
+    }
+    // The same area again: once the server has handled everything sent so far, no damage event
+    // means the last copy is still the screen's picture, and nothing needs holding or reading.
+    if (Reusable(dst, area) && g_last.area == area) {
+        XSync(dpy, False);
+        if (!damage::Changed()) {
+            TakeOver(dst);
+            g_last = {dst, false, area};
+            return;
+        }
+    }
+    // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
+    // nothing another client draws can fall between the two.
+    XGrabServer(dpy);
+    XSync(dpy, False);
+    if (Reusable(dst, area)) {
+        Update(dst, area, read);
+    } else {
+        if (g_last.buffer != dst) Forget();
+        damage::Take(area);
+        ReadPiece(dst, area, area, read);
+        dst->content = contentid::Fresh();
+    }
+    XUngrabServer(dpy);
+    XFlush(dpy);
+    g_last = {dst, false, area};
+}
+
+bool Adopt(PixelBuffer* buffer) {
+    if (!buffer || buffer != g_last.buffer || g_last.kept) return false;
+    g_last.kept = true;
+    return true;
+}
+
+void Touched(PixelBuffer* buffer) {
+    if (buffer && buffer == g_last.buffer) Forget();
+}
+
+void Reset() {
+    Forget();
+    damage::Stop();
+}
+
+}  // namespace screencopy

@@ -1,0 +1,251 @@
+// Screen copies on a screen that other clients keep changing: every copy must equal a full read
+// of the same area made right after it, however much of it came from the copy before.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/FrameOverlay.h"
+#include "imaging/ScreenGrab.h"
+#include "platform/Gdi.h"
+#include "tests/support/Scribbler.h"
+#include "tests/support/XSession.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "platform/x11/PixelBuffer.h"
+#include "platform/x11/XConnection.h"
+
+#include <X11/extensions/Xdamage.h>
+
+namespace {
+
+using testx::Area;
+
+class ScreenCopyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The layer's trace names every piece it reads from the server.
+        tracePath_ = new std::string(std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") +
+                                     "/screen-copy-trace." + std::to_string(getpid()));
+        std::remove(tracePath_->c_str());
+        setenv("ORBISK_TRACE", tracePath_->c_str(), 1);
+        ASSERT_TRUE(xconn::Open());
+        x_ = new testx::XSession;
+    }
+    static void TearDownTestSuite() {
+        pixelpool::Drain();
+        delete x_;
+        x_ = nullptr;
+        std::remove(tracePath_->c_str());
+        delete tracePath_;
+    }
+    void SetUp() override { x_->paintRootPattern(); }
+
+    // What the virtual display was started without, so a bed cannot pass for another.
+    static bool Disabled(const std::string& extension) {
+        const char* list = std::getenv("WITH_XVFB_DISABLED");
+        std::istringstream names(list ? list : "");
+        for (std::string name; names >> name;)
+            if (name == extension) return true;
+        return false;
+    }
+
+    static bool DamageOnServer() {
+        int event = 0, error = 0;
+        return XDamageQueryExtension(xconn::Dpy(), &event, &error);
+    }
+
+    // The pixels of a copy, and what a full read shows the moment after.
+    static std::vector<std::uint32_t> Pixels(HBITMAP b) {
+        int w = 0, h = 0;
+        const std::uint32_t* p = BitmapPixels(b, &w, &h);
+        return {p, p + static_cast<std::size_t>(w) * h};
+    }
+    static std::vector<std::uint32_t> Truth(const Area& a) { return x_->grabRoot(a.x, a.y, a.width, a.height).pixels; }
+
+    // The areas the layer read from the server since the last call.
+    static std::vector<Area> Reads() {
+        std::ifstream in(*tracePath_);
+        std::vector<Area> reads;
+        std::string line;
+        std::size_t n = 0;
+        while (std::getline(in, line)) {
+            if (n++ < linesSeen_) continue;
+            std::istringstream words(line);
+            std::string what;
+            Area a;
+            if (words >> what >> a.x >> a.y >> a.width >> a.height && what == "read") reads.push_back(a);
+        }
+        linesSeen_ = n;
+        return reads;
+    }
+    static long ReadPixels() {
+        long total = 0;
+        for (const Area& a : Reads()) total += static_cast<long>(a.width) * a.height;
+        return total;
+    }
+
+    static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
+
+    static testx::XSession* x_;
+    static std::string* tracePath_;
+    static inline std::size_t linesSeen_ = 0;
+};
+
+testx::XSession* ScreenCopyTest::x_ = nullptr;
+std::string* ScreenCopyTest::tracePath_ = nullptr;
+
+TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
+    const int sw = x_->screenWidth(), sh = x_->screenHeight();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    testx::Scribbler others(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const std::pair<int, int> sizes[] = {{200, 150}, {333, 217}, {sw, 90}};
+    for (auto [w, h] : sizes) {
+        Area area{pick(0, sw - w), pick(0, sh - h), w, h};
+        HBITMAP held = nullptr;  // the copy before, as the program holds it
+        for (int step = 0; step < 120; ++step) {
+            int deeds = pick(0, 3);
+            for (int i = 0; i < deeds; ++i) others.act(area);
+            int move = pick(0, 9);
+            if (move < 5) {
+                // Small steps, as a pointer moves: most of the area is reused.
+                area.x = std::clamp(area.x + pick(-12, 12), 0, sw - w);
+                area.y = std::clamp(area.y + pick(-12, 12), 0, sh - h);
+            } else if (move == 5) {
+                area = {pick(0, sw - w), pick(0, sh - h), w, h};
+            } else if (move == 6) {
+                // Partly off the screen: the layer reads what is on it, the rest is black.
+                area.x = pick(-w / 2, sw - w / 2);
+            }
+            // The program's own frame is a change like any other's.
+            bool frame = pick(0, 3) == 0;
+            CRect frameRect{area.x + 3, area.y + 3, area.x + area.width - 3, area.y + area.height - 3};
+            if (frame) DrawFrameOverlay(frameRect, true, CRect{});
+            int keep = pick(0, 4);
+            if (held && keep == 0) {
+                // A bitmap written after the copy must not leak into the next one.
+                HDC dc = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(dc, held);
+                MoveToEx(dc, 0, 5, nullptr);
+                LineTo(dc, w, 5);
+                SelectObject(dc, old);
+                DeleteDC(dc);
+            }
+            // Usually the program lets go of the old copy first; the clipboard keeps it longer.
+            if (held && keep != 1) {
+                DeleteObject(held);
+                held = nullptr;
+            }
+            HBITMAP copy = Copy(area);
+            std::vector<std::uint32_t> got = Pixels(copy), want = Truth(area);
+            if (frame) DrawFrameOverlay(frameRect, true, CRect{});
+            if (held) DeleteObject(held);
+            held = copy;
+            int wrong = 0;
+            for (std::size_t i = 0; i < want.size(); ++i) wrong += got[i] != want[i];
+            ASSERT_EQ(wrong, 0) << "step " << step << ", area " << area.x << "," << area.y << " " << w << "x" << h;
+        }
+        DeleteObject(held);
+        others.clear();
+    }
+}
+
+TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
+    Area area{300, 200, 240, 180};
+    DeleteObject(Copy(area));
+    Reads();
+    const long whole = static_cast<long>(area.width) * area.height;
+    struct Case {
+        const char* why;
+        int dx, dy;         // the area moves by this
+        Area drawn;         // another client fills this first (empty: nothing)
+        long withDamage;    // pixels read
+    };
+    const Case cases[] = {
+        {"the same area of a still screen", 0, 0, {}, 0},
+        {"moved right and down: two strips", 7, 5, {}, 7 * 180 + 233 * 5},
+        {"a small change inside", 0, 0, {310, 220, 10, 6}, 60},
+        {"a change outside the area", 0, 0, {10, 10, 30, 30}, 0},
+        {"moved left and up, a change in what is reused", -4, -3, {400, 300, 5, 5}, 4 * 177 + 240 * 3 + 25},
+        {"moved too far to share anything", 500, 0, {}, whole},
+    };
+    if (Disabled("MIT-SHM")) {
+        ASSERT_FALSE(xconn::HasShm()) << "this bed's server has no MIT-SHM";
+    }
+    testx::Scribbler others(1);
+    const bool damage = DamageOnServer();
+    if (Disabled("DAMAGE")) {
+        ASSERT_FALSE(damage) << "this bed's server has no DAMAGE";
+    }
+    for (const Case& c : cases) {
+        if (c.drawn.width) others.fillRect(c.drawn, 0x123456);
+        area.x += c.dx;
+        area.y += c.dy;
+        HBITMAP copy = Copy(area);
+        EXPECT_EQ(ReadPixels(), damage ? c.withDamage : whole) << c.why;
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        DeleteObject(copy);
+    }
+}
+
+
+TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
+    const Area area{200, 150, 300, 220};
+    const CRect frame{230, 170, 470, 350};
+    const CRect none{};
+    struct Case {
+        const char* why;
+        CRect second;       // drawn after `frame` with a crosshair
+        bool crosshair;     // the second drawing's
+        CRect spared;       // the second drawing's
+        bool lookBetween;   // a copy is taken between the two drawings
+        bool costsNothing;  // the two never reach the server
+    };
+    const Case cases[] = {
+        {"drawn and erased within one handler, as a tick does", frame, true, none, false, true},
+        {"another frame: both stay", {240, 180, 460, 340}, true, none, false, false},
+        {"the same frame without the crosshair", frame, false, none, false, false},
+        {"the same frame sparing a window", frame, true, {300, 100, 400, 260}, false, false},
+        {"a copy in between saw the frame", frame, true, none, true, false},
+    };
+    const bool damage = DamageOnServer();
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> before = Truth(area);
+        DeleteObject(Copy(area));
+        Reads();
+        DrawFrameOverlay(frame, true, none);
+        if (c.lookBetween) {
+            HBITMAP seen = Copy(area);
+            EXPECT_EQ(Pixels(seen), Truth(area)) << c.why;
+            DeleteObject(seen);
+        }
+        DrawFrameOverlay(c.second, c.crosshair, c.spared);
+        GdiFlush();
+        HBITMAP copy = Copy(area);
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        if (damage) {
+            EXPECT_EQ(ReadPixels() == 0, c.costsNothing) << c.why;
+        }
+        DeleteObject(copy);
+        // Two different drawings stay on the screen: each goes again, for the next case.
+        if (c.second != frame || !c.crosshair || c.spared != none) {
+            DrawFrameOverlay(c.second, c.crosshair, c.spared);
+            GdiFlush();
+            DrawFrameOverlay(frame, true, none);
+            GdiFlush();
+        }
+        XSync(xconn::Dpy(), False);  // our drawing is done before the other client looks
+        EXPECT_EQ(Truth(area), before) << c.why << ": the screen is back as it was";
+    }
+}
+
+}  // namespace
