@@ -333,7 +333,8 @@ std::vector<unsigned long> XSession::longProperty(unsigned long w, const char* p
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display_, w, atom(property), 0, maxLongs, False, atom(type), &actualType, &format,
+    Atom wanted = type ? atom(type) : AnyPropertyType;
+    int status = XGetWindowProperty(display_, w, atom(property), 0, maxLongs, False, wanted, &actualType, &format,
                                     &count, &after, &raw);
     std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
     if (status != Success || !data || format != 32)
@@ -456,16 +457,7 @@ Geometry XSession::workArea() {
 
 std::vector<unsigned long> XSession::numbers(unsigned long w, const char* property) {
     KeepError keep(lastError_);
-    Atom actualType;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display_, w, atom(property), 0, 1024, False, AnyPropertyType, &actualType,
-                                    &format, &count, &after, &raw);
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || !data || format != 32) return {};
-    auto* values = reinterpret_cast<unsigned long*>(data.get());
-    return {values, values + count};
+    return longProperty(w, property, nullptr, 1024);
 }
 
 std::vector<std::string> XSession::atomNames(unsigned long w, const char* property) {

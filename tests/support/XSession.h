@@ -153,6 +153,7 @@ private:
     std::vector<std::string> windowManagerCommand(long* pid);
     bool startWindowManager(std::vector<std::string> args, unsigned long previousCheck);
     unsigned long atom(const char* name) const;
+    // A format-32 property of type `type` (any type when null).
     std::vector<unsigned long> longProperty(unsigned long w, const char* property, const char* type,
                                             long maxLongs = 1024);
     std::string stringProperty(unsigned long w, const char* property);
