@@ -8,6 +8,7 @@
 
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
+#include "tests/support/LayerTest.h"
 #include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
 
@@ -65,23 +66,7 @@ void Stretch(HBITMAP to, int w, int h, HBITMAP from, int sx, int sy, int sw, int
     With(to, [&](HDC out) { With(from, [&](HDC in) { StretchBlt(out, 0, 0, w, h, in, sx, sy, sw, sh, SRCCOPY); }); });
 }
 
-class DeferredDrawingTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(xconn::Open());
-        x_ = new testx::XSession;
-    }
-    static void TearDownTestSuite() {
-        pixelpool::Drain();
-        delete x_;
-        x_ = nullptr;
-    }
-    void SetUp() override { x_->paintRootPattern(); }
-
-    static testx::XSession* x_;
-};
-
-testx::XSession* DeferredDrawingTest::x_ = nullptr;
+using DeferredDrawingTest = testx::LayerTest;
 
 TEST_F(DeferredDrawingTest, AStretchComesOutAsIfDoneAtOnce) {
     const CRect area{100, 80, 300, 230};  // 200 x 150

@@ -14,6 +14,7 @@
 #include "imaging/FrameOverlay.h"
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
+#include "tests/support/LayerTest.h"
 #include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 using testx::Area;
 
-class ScreenCopyTest : public ::testing::Test {
+class ScreenCopyTest : public testx::LayerTest {
 protected:
     static void SetUpTestSuite() {
         // The layer's trace names every piece it reads from the server.
@@ -35,17 +36,13 @@ protected:
                                      "/screen-copy-trace." + std::to_string(getpid()));
         std::remove(tracePath_->c_str());
         setenv("ORBISK_TRACE", tracePath_->c_str(), 1);
-        ASSERT_TRUE(xconn::Open());
-        x_ = new testx::XSession;
+        LayerTest::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
-        pixelpool::Drain();
-        delete x_;
-        x_ = nullptr;
+        LayerTest::TearDownTestSuite();
         std::remove(tracePath_->c_str());
         delete tracePath_;
     }
-    void SetUp() override { x_->paintRootPattern(); }
 
     // What the virtual display was started without, so a bed cannot pass for another.
     static bool Disabled(const std::string& extension) {
@@ -93,12 +90,10 @@ protected:
 
     static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
 
-    static testx::XSession* x_;
     static std::string* tracePath_;
     static inline std::size_t linesSeen_ = 0;
 };
 
-testx::XSession* ScreenCopyTest::x_ = nullptr;
 std::string* ScreenCopyTest::tracePath_ = nullptr;
 
 TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
