@@ -20,6 +20,8 @@ struct State {
     bool onRoot = true;
     bool changed = false;
     bool pending = false;  // the overlay is down and the figure waits to be shown
+    bool rootChanged = false;  // the figure inverted on the root changed in this handler
+    std::vector<OverlayPixel> onRootPixels;  // that figure as the root shows it, and what it hides
     PixelRect spared{};
     OverlayWindows overlay;
     OverlayMemory memory;
@@ -54,6 +56,24 @@ std::vector<std::uint32_t> Originals(const PixelRect& r) {
                        : nativeimage::ReadRoot(r.x, r.y, r.width, r.height, pixels.data(), r.width);
     if (!read) return pixels;
     S().memory.Repair(PixelSurface{pixels.data(), r.width, r.height}, PixelRect{0, 0, r.width, r.height}, r.x, r.y);
+    return pixels;
+}
+
+// The figure inverted on the root, read back: each pixel as the root shows it and the one it
+// hides. A compositor that starts while it is drawn paints over it in its own time; until then
+// reads still see it, and these pixels tell them what it hides.
+std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
+    std::vector<OverlayPixel> pixels;
+    for (const FigurePatch& f : figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
+        const PixelRect& r = f.bounds;
+        std::vector<std::uint32_t> read(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
+        if (!nativeimage::ReadRoot(r.x, r.y, r.width, r.height, read.data(), r.width)) return {};
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                auto i = static_cast<std::size_t>(y * r.width + x);
+                if (f.shown[i]) pixels.push_back({r.x + x, r.y + y, Inverse(read[i]), read[i] & 0xFFFFFFu});
+            }
+    }
     return pixels;
 }
 
@@ -101,7 +121,15 @@ void Begin() {
     // Where the screen comes from a screen source (a Wayland desktop) the root is not shown either.
     Surroundings now{compositor::Running(), xwayland::Running() || screensource::Current() != nullptr,
                      OverlayWindows::Available()};
+    const bool wasOnRoot = s.onRoot;
     s.onRoot = NextOnRoot(s.onRoot, s.figure.empty(), now);
+    if (wasOnRoot && !s.onRoot && !s.figure.empty()) {
+        // Left on the root for the compositor to paint over: reads see it until it has.
+        if (s.rootChanged) s.onRootPixels = RootPixels(s.figure);
+        s.rootChanged = false;
+        s.memory.Shown(std::move(s.onRootPixels), OverlayMemory::Clock::now());
+        s.onRootPixels.clear();
+    }
 }
 
 bool OnRoot() { return S().onRoot; }
@@ -118,7 +146,10 @@ void End() {
     State& s = S();
     if (!s.changed) return;
     s.changed = false;
-    if (s.onRoot) return;
+    if (s.onRoot) {
+        s.rootChanged = true;
+        return;
+    }
     // Down at once, so that the next screen read does not find it; up again only once the
     // handler is done, so that a frame drawn and erased in one handler never costs windows.
     TakeDown(s);
@@ -126,9 +157,15 @@ void End() {
 }
 
 void Settle() {
-    if (!g_state || !g_state->pending) return;
-    g_state->pending = false;
-    ShowOverlay(*g_state);
+    if (!g_state) return;
+    State& s = *g_state;
+    if (s.rootChanged) {
+        s.rootChanged = false;
+        s.onRootPixels = s.figure.empty() ? std::vector<OverlayPixel>{} : RootPixels(s.figure);
+    }
+    if (!s.pending) return;
+    s.pending = false;
+    ShowOverlay(s);
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
