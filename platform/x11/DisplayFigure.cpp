@@ -92,8 +92,14 @@ void ShowOverlay(State& s) {
         for (int y = 0; y < p.bounds.height; ++y)
             for (int x = 0; x < p.bounds.width; ++x) {
                 auto i = static_cast<std::size_t>(y * p.bounds.width + x);
-                if (!p.shown[i]) continue;
                 std::uint32_t original = p.colours[i];
+                if (!p.shown[i]) {
+                    // A compositor may show the shape's holes for a moment as the windows go
+                    // (the crosshair's centre, between the dots). They hold the originals, but
+                    // of wider channels only the top bits: reads get the low bits back too.
+                    if (original >> 24) remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, original & 0xFFFFFFu});
+                    continue;
+                }
                 p.colours[i] = Inverse(original);
                 // As reads see it: the overlay shows no low bits of wider channels.
                 remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i] & 0xFFFFFFu});
