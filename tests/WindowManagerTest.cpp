@@ -48,6 +48,15 @@ TEST_F(WindowManagerTest, TheWholeFrameOpensCentredOnTheWorkArea) {
 
 // Opens a modal dialog from the menu bar by its keys; returns its window, 0 if none came.
 unsigned long OpenDialog(MagnifierSession& m, const char* menu, const char* item, const char* title) {
+    // twm sends the keys to the window under the pointer: over the client's corner, clear of
+    // the menu that opens below the bar.
+    Geometry c = m.clientGeometry();
+    X().movePointer(c.x + c.width - 4, c.y + c.height - 4);
+    unsigned long frame = X().topLevelOf(m.top());
+    X().waitUntil([&] {
+        unsigned long f = X().inputFocus();
+        return f > 1 && X().topLevelOf(f) == frame;
+    });
     X().keyTap(menu, {"Alt_L"});
     X().keyTap(item);
     unsigned long dialog = 0;

@@ -66,6 +66,14 @@ void MagnifierSession::start() {
     // Input sent before the window manager has made the window active goes elsewhere.
     if (x_.windowManagerRunning() && !x_.waitUntil([&] { return x_.activeWindow() == top_; }))
         throw std::runtime_error("the magnifier window did not become active");
+    // Without an EWMH window manager (twm) there is no active window to wait for: the keys go
+    // where the server has the focus, which the program asks for as its window maps. A window
+    // manager that gives the focus to the pointer's window may never give it; tests that type
+    // then move the pointer first.
+    x_.waitUntil([&] {
+        unsigned long f = x_.inputFocus();
+        return f > 1 && x_.topLevelOf(f) == frame_;
+    }, std::chrono::seconds(2));
     // Exposures from the mapping are handled, so the picture a test looks at is the last one.
     if (!sync()) throw std::runtime_error("the magnifier does not answer");
 }
