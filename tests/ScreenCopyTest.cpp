@@ -14,6 +14,7 @@
 #include "imaging/FrameOverlay.h"
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
+#include "platform/seam/Display.h"
 #include "tests/support/LayerTest.h"
 #include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
@@ -140,6 +141,11 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
                 DeleteObject(held);
                 held = nullptr;
             }
+            // A tick asks where the pointer is first; that reply may stand for the copy's sync.
+            if (pick(0, 1) == 0) {
+                CPoint pointer;
+                GetCursorPos(&pointer);
+            }
             HBITMAP copy = Copy(area);
             std::vector<std::uint32_t> got = Pixels(copy), want = Truth(area);
             if (frame) DrawFrameOverlay(frameRect, true, CRect{});
@@ -192,6 +198,54 @@ TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     }
 }
 
+// Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.
+template <typename Step>
+unsigned long RequestsDuring(Step step) {
+    unsigned long before = NextRequest(xconn::Dpy());
+    step();
+    return NextRequest(xconn::Dpy()) - before;
+}
+
+TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) {
+    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
+    const Area area{120, 90, 200, 140};
+    DeleteObject(Copy(area));
+    testx::Scribbler others(2);
+    CPoint pointer;
+    struct Case {
+        const char* why;
+        bool askPointer;  // as a tick does, just before the copy
+        bool drawOwn;     // the layer draws on the screen in between
+        bool endHandler;  // the handler ends in between
+        bool roundTrip;   // the copy makes sure the server is done first
+    };
+    const Case cases[] = {
+        {"the pointer's reply came after everything sent", true, false, false, false},
+        {"nothing asked since the last copy", false, false, false, true},
+        {"the layer drew after the pointer's reply", true, true, false, true},
+        {"the pointer was asked in a handler that ended", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.askPointer) GetCursorPos(&pointer);
+        if (c.drawOwn) {
+            // Outside the area, so the copy stays still, but a request all the same.
+            DrawFrameOverlay(CRect{0, 0, 40, 40}, false, CRect{});
+            GdiFlush();
+            DrawFrameOverlay(CRect{0, 0, 40, 40}, false, CRect{});
+            GdiFlush();
+        }
+        if (c.endHandler) display::Settle();
+        HBITMAP copy = nullptr;
+        EXPECT_EQ(RequestsDuring([&] { copy = Copy(area); }) > 0, c.roundTrip) << c.why;
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        DeleteObject(copy);
+        // Drawn by another client once the copy is done: the next copy must see it.
+        others.fillRect({area.x + 10, area.y + 10, 8, 8}, 0x102030 + static_cast<std::uint32_t>(&c - cases));
+        HBITMAP after = Copy(area);
+        EXPECT_EQ(Pixels(after), Truth(area)) << c.why << ": the change after it";
+        DeleteObject(after);
+    }
+}
 
 TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
     const Area area{200, 150, 300, 220};

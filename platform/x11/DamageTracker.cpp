@@ -44,8 +44,6 @@ public:
     }
 
     std::vector<PixelRect> Take(const PixelRect& area) {
-        if (!Changed()) return {};
-        changed_ = false;
         Display* dpy = xconn::Dpy();
         XDamageSubtract(dpy, damage_, None, taken_);
         XRectangle a{static_cast<short>(area.x), static_cast<short>(area.y), static_cast<unsigned short>(area.width),
@@ -54,10 +52,14 @@ public:
         XFixesIntersectRegion(dpy, taken_, taken_, clip_);
         int n = 0;
         XRectangle* rects = XFixesFetchRegion(dpy, taken_, &n);
+        xconn::NoteReply();
         std::vector<PixelRect> out;
         out.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
         if (rects) XFree(rects);
+        // The events that came before the answer tell of damage it took.
+        DrainEvents();
+        changed_ = false;
         return out;
     }
 
@@ -66,7 +68,7 @@ private:
     bool DrainEvents() {
         bool any = false;
         XEvent e;
-        while (XCheckTypedEvent(xconn::Dpy(), eventBase_ + XDamageNotify, &e)) any = true;
+        while (xconn::NextEvent(eventBase_ + XDamageNotify, &e)) any = true;
         return any;
     }
 

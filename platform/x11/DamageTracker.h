@@ -22,8 +22,8 @@ bool Changed();
 // other event.
 bool Notice(const _XEvent& e);
 
-// The screen's changes since the last call, limited to `area`, and forgets them all. The server
-// must have handled every earlier request (a grab and an XSync before), or some are missed.
+// The screen's changes since the last call, limited to `area`, and forgets them all: one round
+// trip. Under a server grab nothing can be drawn between this and the reads that follow.
 std::vector<PixelRect> Take(const PixelRect& area);
 
 // Ends following, for the end of the program; Start begins afresh.

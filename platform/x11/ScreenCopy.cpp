@@ -128,9 +128,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     if (!pieces.empty() && !same) dst->content = contentid::Fresh();
 }
 
-}  // namespace
-
-void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
     // A screen source's frames are no damage on the root: its copies are read whole.
@@ -142,8 +140,12 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     }
     // The same area again: once the server has handled everything sent so far, no damage event
     // means the last copy is still the screen's picture, and nothing needs holding or reading.
+    // A reply read since the last request (the pointer's, at a tick) is that moment already.
     if (Reusable(dst, area) && g_last.area == area) {
-        XSync(dpy, False);
+        if (!xconn::Synced()) {
+            XSync(dpy, False);
+            xconn::NoteReply();
+        }
         if (!damage::Changed()) {
             TakeOver(dst);
             g_last = {dst, false, area};
@@ -153,7 +155,6 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
     // nothing another client draws can fall between the two.
     XGrabServer(dpy);
-    XSync(dpy, False);
     if (Reusable(dst, area)) {
         Update(dst, area, read);
     } else {
@@ -165,6 +166,15 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     XUngrabServer(dpy);
     XFlush(dpy);
     g_last = {dst, false, area};
+}
+
+}  // namespace
+
+void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+    Make(dst, sx, sy, read);
+    // That moment is this copy's now: a copy after it, with no reply of its own between (the
+    // caller's next look may come after other clients drew), waits for a later one.
+    xconn::ForgetReply();
 }
 
 bool Adopt(PixelBuffer* buffer) {

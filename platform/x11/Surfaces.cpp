@@ -424,6 +424,8 @@ BOOL GetCursorPos(CPoint* point) {
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
+    // A capture right after, in the same handler, needs no round trip of its own.
+    xconn::NoteReply();
     *point = {rx, ry};
     return TRUE;
 }
