@@ -19,6 +19,9 @@ struct PixelSurface {
 // column s.x + floor(i * s.width / d.width), rows likewise. Source pixels outside the source
 // surface, and a source of no area, give black. The destination is clipped to its surface.
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s);
+// The same from a source whose picture wraps around its edges: the picture's pixel (x, y) is
+// the surface's ((x + originX) mod width, (y + originY) mod height).
+void StretchWrappedPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s, int originX, int originY);
 
 // Copies w x h pixels, clipped to both surfaces.
 void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s);

@@ -14,6 +14,7 @@
 #include "imaging/FrameOverlay.h"
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
+#include "platform/PixelOps.h"
 #include "platform/seam/Display.h"
 #include "tests/support/LayerTest.h"
 #include "tests/support/Scribbler.h"
@@ -89,6 +90,27 @@ protected:
         return total;
     }
 
+    // The part `shown` of a w x h picture enlarged over w x h, through the layer's stretch.
+    static std::vector<std::uint32_t> Zoom(HBITMAP picture, int w, int h, const PixelRect& shown) {
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HBITMAP zoom = CreateCompatibleBitmap(to, w, h);
+        HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, zoom);
+        StretchBlt(to, 0, 0, w, h, from, shown.x, shown.y, shown.width, shown.height, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        std::vector<std::uint32_t> out = Pixels(zoom);
+        DeleteObject(zoom);
+        return out;
+    }
+    // The same from pixels read by the test.
+    static std::vector<std::uint32_t> Zoom(std::vector<std::uint32_t> picture, int w, int h, const PixelRect& shown) {
+        std::vector<std::uint32_t> out(picture.size());
+        StretchPixels({out.data(), w, h}, {0, 0, w, h}, {picture.data(), w, h}, shown);
+        return out;
+    }
+
     static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
 
     static std::string* tracePath_;
@@ -147,7 +169,13 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
                 GetCursorPos(&pointer);
             }
             HBITMAP copy = Copy(area);
-            std::vector<std::uint32_t> got = Pixels(copy), want = Truth(area);
+            std::vector<std::uint32_t> want = Truth(area);
+            // The zoom is made from the copy as it lies in memory, before anything else reads it.
+            if (pick(0, 1) == 0) {
+                PixelRect shown{pick(0, w / 2), pick(0, h / 2), w / 3, h / 3};
+                ASSERT_EQ(Zoom(copy, w, h, shown), Zoom(want, w, h, shown)) << "step " << step << ": the zoom";
+            }
+            std::vector<std::uint32_t> got = Pixels(copy);
             if (frame) DrawFrameOverlay(frameRect, true, CRect{});
             if (held) DeleteObject(held);
             held = copy;

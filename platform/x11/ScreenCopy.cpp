@@ -80,6 +80,8 @@ void TakeOver(PixelBuffer* dst) {
                {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
                {0, 0, dst->width, dst->height});
     dst->content = g_last.buffer->content;
+    dst->originX = g_last.buffer->originX;
+    dst->originY = g_last.buffer->originY;
     dst->stale = false;
 }
 
@@ -89,21 +91,33 @@ bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
            !Empty(Intersect(g_last.area, area));
 }
 
-// The pixels of dst under the screen rectangle r, row after row.
+// The memory of dst under the screen rectangle r, row after row of each piece.
 std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area, const PixelRect& r) {
     std::vector<std::uint32_t> out;
     out.reserve(static_cast<std::size_t>(r.width) * r.height);
-    for (int row = 0; row < r.height; ++row) {
-        const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(r.y - area.y + row) * dst->width + (r.x - area.x);
-        out.insert(out.end(), p, p + r.width);
-    }
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {r.x - area.x, r.y - area.y, r.width, r.height}))
+        for (int row = 0; row < m.memory.height; ++row) {
+            const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(m.memory.y + row) * dst->width + m.memory.x;
+            out.insert(out.end(), p, p + m.memory.width);
+        }
     return out;
 }
 
+// A screen rectangle into the memory that holds it, each piece where the picture wraps.
 void ReadPiece(PixelBuffer* dst, const PixelRect& area, const PixelRect& piece, Reader read) {
     trace::Event("read", {piece.x, piece.y, piece.width, piece.height});
-    read(dst, piece.x - area.x, piece.y - area.y, piece.width, piece.height, piece.x, piece.y);
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {piece.x - area.x, piece.y - area.y, piece.width, piece.height}))
+        read(dst, m.memory.x, m.memory.y, m.memory.width, m.memory.height, area.x + m.pictureX, area.y + m.pictureY);
 }
+
+// The whole area, read afresh into memory laid out from its start.
+void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    dst->originX = dst->originY = 0;
+    ReadPiece(dst, area, area, read);
+    dst->content = contentid::Fresh();
+}
+
+int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
 // Under the grab: the last copy brought up to date for the new area.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
@@ -111,7 +125,9 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     std::vector<PixelRect> changed = damage::Take(area);
     TakeOver(dst);
     PixelRect shared = Intersect(before, area);
-    ShiftPixels({dst->pixels, dst->width, dst->height}, before.x - area.x, before.y - area.y);
+    // The pixels the two areas share stay where they are in memory; the picture's start moves.
+    dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
+    dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
     std::vector<PixelRect> pieces = Uncovered(area, shared);
     // Damage outside the shared part lies in strips read whole anyway.
     for (const PixelRect& r : changed)
@@ -134,8 +150,7 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     // A screen source's frames are no damage on the root: its copies are read whole.
     if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
         if (g_last.buffer == dst) Forget();
-        ReadPiece(dst, area, area, read);
-        dst->content = contentid::Fresh();
+        ReadWhole(dst, area, read);
         return;
     }
     // The same area again: once the server has handled everything sent so far, no damage event
@@ -160,8 +175,7 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     } else {
         if (g_last.buffer != dst) Forget();
         damage::Take(area);
-        ReadPiece(dst, area, area, read);
-        dst->content = contentid::Fresh();
+        ReadWhole(dst, area, read);
     }
     XUngrabServer(dpy);
     XFlush(dpy);
