@@ -322,15 +322,6 @@ TEST_F(CompositorFrameTest, ACompositorStoppedOrStartedBetweenDragsIsFollowed) {
     ASSERT_TRUE(bed_->stop(X()));
     TakeBackdrop();
     drag("the compositor stopped: on the root", false);
-    // xfwm4's compositor, switched on in the middle of a drag, goes on showing the frame that
-    // was inverted on the root before, in part even after the drag: not handled yet, so the
-    // drag across its start is left out there.
-    if (testx::CompositorBed::Name() == "xfwm4") {
-        ASSERT_TRUE(bed_->start(X()));
-        backdrop_ = composited;
-        drag("the compositor started again", true);
-        GTEST_SKIP() << "a drag across xfwm4's compositor starting leaves marks (known, not handled)";
-    }
     // One that starts in the middle of a drag: the frame is erased as it was drawn.
     Press(m);
     MoveAndSeeFrame(m, 240, 220, true, "before the compositor starts");

@@ -10,6 +10,7 @@
 #include "platform/x11/OverlayWindows.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 #include "platform/x11/XWayland.h"
 
 namespace displayfigure {
@@ -77,6 +78,23 @@ std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
     return pixels;
 }
 
+// Puts the pixels a figure inverted on the root hid back there. Unlike inverting them again,
+// this leaves no mark where a compositor has painted over the figure already, and one that
+// paints the desktop from the root's own pixels stops showing the figure.
+void RestoreRoot(const std::vector<OverlayPixel>& pixels) {
+    if (pixels.empty()) return;
+    Display* dpy = xconn::Dpy();
+    XGCValues v{};
+    v.subwindow_mode = IncludeInferiors;
+    xown::Gc gc(XCreateGC(dpy, xconn::Root(), GCSubwindowMode, &v));
+    const PixelFormat& f = xconn::ScreenFormat();
+    for (const OverlayPixel& p : pixels) {
+        XSetForeground(dpy, gc.get(), f.ToNative(p.original));
+        XDrawPoint(dpy, xconn::Root(), gc.get(), p.x, p.y);
+    }
+    XFlush(dpy);
+}
+
 void TakeDown(State& s) {
     s.overlay.Hide();
     s.memory.TakenDown(OverlayMemory::Clock::now());
@@ -92,8 +110,14 @@ void ShowOverlay(State& s) {
         for (int y = 0; y < p.bounds.height; ++y)
             for (int x = 0; x < p.bounds.width; ++x) {
                 auto i = static_cast<std::size_t>(y * p.bounds.width + x);
-                if (!p.shown[i]) continue;
                 std::uint32_t original = p.colours[i];
+                if (!p.shown[i]) {
+                    // A compositor may show the shape's holes for a moment as the windows go
+                    // (the crosshair's centre, between the dots). They hold the originals, but
+                    // of wider channels only the top bits: reads get the low bits back too.
+                    if (original >> 24) remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, original & 0xFFFFFFu});
+                    continue;
+                }
                 p.colours[i] = Inverse(original);
                 // As reads see it: the overlay shows no low bits of wider channels.
                 remembered.push_back({p.bounds.x + x, p.bounds.y + y, original, p.colours[i] & 0xFFFFFFu});
@@ -127,6 +151,7 @@ void Begin() {
         // Left on the root for the compositor to paint over: reads see it until it has.
         if (s.rootChanged) s.onRootPixels = RootPixels(s.figure);
         s.rootChanged = false;
+        RestoreRoot(s.onRootPixels);
         s.memory.Shown(std::move(s.onRootPixels), OverlayMemory::Clock::now());
         s.onRootPixels.clear();
     }

@@ -2,8 +2,9 @@
 // the root window's pixels, as they always have. While one runs, the root's own pixels are
 // not what the screen shows, so the figure is shown by overlay windows holding the inverse
 // of the pixels beneath instead; so it is under XWayland, where the root is not shown at
-// all. A compositor that starts is followed at once: its first paint hides what was inverted
-// on the root, and reads made before it comes are told what that figure hides. One that stops
+// all. A compositor that starts is followed at once: the figure inverted on the root gets its
+// pixels back there (some compositors paint the desktop from them), and reads made before the
+// compositor's first paint are told what it hides. One that stops
 // is followed once no figure is on the screen, so that the overlay's figure is never erased
 // on the root.
 #pragma once
