@@ -245,15 +245,18 @@ TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfIts
         bool askPointer;  // as a tick does, just before the copy
         bool drawOwn;     // the layer draws on the screen in between
         bool endHandler;  // the handler ends in between
-        bool roundTrip;   // the copy makes sure the server is done first
+        bool drawnBeside; // another client draws outside the area first
+        bool roundTrip;   // the copy makes sure the server is done first, or holds it
     };
     const Case cases[] = {
-        {"the pointer's reply came after everything sent", true, false, false, false},
-        {"nothing asked since the last copy", false, false, false, true},
-        {"the layer drew after the pointer's reply", true, true, false, true},
-        {"the pointer was asked in a handler that ended", true, false, true, true},
+        {"the pointer's reply came after everything sent", true, false, false, false, false},
+        {"nothing asked since the last copy", false, false, false, false, true},
+        {"the layer drew after the pointer's reply", true, true, false, false, true},
+        {"the pointer was asked in a handler that ended", true, false, true, false, true},
+        {"another client drew beside the area: nothing to hold or read", true, false, false, true, false},
     };
     for (const Case& c : cases) {
+        if (c.drawnBeside) others.fillRect({area.x + area.width + 5, area.y, 30, 30}, 0x405060);
         if (c.askPointer) GetCursorPos(&pointer);
         if (c.drawOwn) {
             // Outside the area, so the copy stays still, but a request all the same.

@@ -121,17 +121,20 @@ int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
 // Under the grab: the last copy brought up to date for the new area.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
-    std::vector<PixelRect> changed = damage::Take(area);
+    damage::Restart();
     TakeOver(dst);
     PixelRect shared = Intersect(before, area);
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
-    std::vector<PixelRect> pieces = Uncovered(area, shared);
-    // Damage outside the shared part lies in strips read whole anyway.
-    for (const PixelRect& r : changed)
-        if (PixelRect inside = Intersect(r, shared); !Empty(inside)) pieces.push_back(inside);
+    // The strips are read first: their replies bring in the damage drawn before the grab.
+    std::vector<PixelRect> strips = Uncovered(area, shared);
+    for (const PixelRect& strip : strips) ReadPiece(dst, area, strip, read);
+    if (strips.empty()) XSync(dpy, False);
+    // Damage outside the shared part lies in strips read whole already.
+    std::vector<PixelRect> pieces = damage::Taken(shared);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
@@ -141,7 +144,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         ReadPiece(dst, area, piece, read);
         same = same && Pixels(dst, area, piece) == was;
     }
-    if (!pieces.empty() && !same) dst->content = contentid::Fresh();
+    if (!strips.empty() || (!pieces.empty() && !same)) dst->content = contentid::Fresh();
 }
 
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
@@ -161,7 +164,7 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
             XSync(dpy, False);
             xconn::NoteReply();
         }
-        if (!damage::Changed()) {
+        if (!damage::ChangedIn(area)) {
             TakeOver(dst);
             g_last = {dst, false, area};
             return;
@@ -174,8 +177,9 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         Update(dst, area, read);
     } else {
         if (g_last.buffer != dst) Forget();
-        damage::Take(area);
+        damage::Restart();
         ReadWhole(dst, area, read);
+        damage::Taken(area);
     }
     XUngrabServer(dpy);
     XFlush(dpy);
