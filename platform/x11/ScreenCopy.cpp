@@ -129,10 +129,12 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
-    // The strips are read first: their replies bring in the damage drawn before the grab.
+    // The strips are read first: their replies bring in the damage drawn before the grab. With
+    // none, or a read that asked nothing, a round trip of its own does.
     std::vector<PixelRect> strips = Uncovered(area, shared);
     for (const PixelRect& strip : strips) ReadPiece(dst, area, strip, read);
-    if (strips.empty()) XSync(dpy, False);
+    if (LastKnownRequestProcessed(dpy) != NextRequest(dpy) - 1) XSync(dpy, False);
+    xconn::NoteReply();
     // Damage outside the shared part lies in strips read whole already.
     std::vector<PixelRect> pieces = damage::Taken(shared);
     // In the same area, damage that brought back the same pixels (a window repainting what it

@@ -57,11 +57,11 @@ const char* WhyUnsupported();
 bool TakeScreenEvent(XEvent& event);
 
 // A reply was just read: the server had handled everything this connection sent, and every
-// event it sent before is queued. Until something more is sent, or the handler ends, that
-// moment serves as a round trip would.
+// event it sent before is queued. Until something more is sent, the handler ends or a screen
+// copy was made at that moment, it serves as a round trip would.
 void NoteReply();
 bool Synced();
-// The handler is done: a later moment is wanted.
+// A later moment is wanted from here on.
 void ForgetReply();
 // Takes the next event of the type that has come in: from the queue alone while Synced() (the
 // reply brought everything before it), otherwise also from what waits on the socket.
