@@ -163,19 +163,6 @@ void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, Pixel
     }
 }
 
-void ShiftPixels(PixelSurface s, int dx, int dy) {
-    int w = s.width - std::abs(dx), h = s.height - std::abs(dy);
-    if (w <= 0 || h <= 0 || (dx == 0 && dy == 0)) return;
-    int fromX = std::max(0, -dx), toX = std::max(0, dx);
-    // Moving down, the rows are taken from the bottom up so none is overwritten before it moves.
-    for (int i = 0; i < h; ++i) {
-        int row = dy > 0 ? h - 1 - i : i;
-        const std::uint32_t* in = s.pixels + static_cast<std::size_t>(row + std::max(0, -dy)) * s.width + fromX;
-        std::uint32_t* out = s.pixels + static_cast<std::size_t>(row + std::max(0, dy)) * s.width + toX;
-        std::memmove(out, in, static_cast<std::size_t>(w) * 4);
-    }
-}
-
 void DrawPixelLine(PixelSurface dst, int x0, int y0, int x1, int y1, bool invert, std::uint32_t colour) {
     int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
     for (int i = 0; i < steps; ++i) {

@@ -26,9 +26,6 @@ void StretchWrappedPixels(PixelSurface dst, PixelRect d, const PixelSurface& src
 // Copies w x h pixels, clipped to both surfaces.
 void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s);
 
-// Moves the picture on a surface by (dx, dy); the pixels it uncovers keep their old values.
-void ShiftPixels(PixelSurface s, int dx, int dy);
-
 // A one-pixel-wide axis-parallel line from (x0, y0) to (x1, y1), the end point left out.
 // invert: flip the colour bits; otherwise set to colour. Clipped to the surface.
 void DrawPixelLine(PixelSurface dst, int x0, int y0, int x1, int y1, bool invert, std::uint32_t colour);

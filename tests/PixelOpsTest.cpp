@@ -107,23 +107,6 @@ TEST(StretchWrappedPixels, AWrappedSourceStretchesAsThePictureItHolds) {
     }
 }
 
-TEST(ShiftPixels, MovesThePictureInEveryDirection) {
-    const int w = 7, h = 5;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            auto p = Numbered(w, h);
-            const auto before = p;
-            ShiftPixels({p.data(), w, h}, dx, dy);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    bool moved = x - dx >= 0 && x - dx < w && y - dy >= 0 && y - dy < h;
-                    // Pixels the move uncovers keep what they held: the caller reads them anew.
-                    std::uint32_t want = moved ? At(before, w, x - dx, y - dy) : At(before, w, x, y);
-                    ASSERT_EQ(At(p, w, x, y), want) << "shift " << dx << "," << dy << " at " << x << "," << y;
-                }
-        }
-}
-
 TEST(StretchPixels, ExactFactorRepeatsEachPixel) {
     auto src = Numbered(2, 2);
     std::vector<std::uint32_t> dst(16);
