@@ -7,15 +7,15 @@
 
 namespace {
 
-// Source index for each destination step, or -1 when it falls outside the source. The floor of
-// i * srcLength / count is stepped rather than divided: a division a step cost as much as the
-// stretch of a small area.
-std::vector<int> SourceIndices(int count, int srcStart, int srcLength, int srcLimit) {
+// Source index for each destination step, or -1 when it falls outside the source; the picture's
+// index moved by `origin` and wrapped, as it lies in memory. The floor of i * srcLength / count
+// is stepped rather than divided: a division a step cost as much as the stretch of a small area.
+std::vector<int> SourceIndices(int count, int srcStart, int srcLength, int srcLimit, int origin) {
     std::vector<int> table(static_cast<std::size_t>(count));
     const long long whole = srcLength / count, part = srcLength % count;
     long long s = srcStart, rest = 0;
     for (int i = 0; i < count; ++i) {
-        table[static_cast<std::size_t>(i)] = (s >= 0 && s < srcLimit) ? static_cast<int>(s) : -1;
+        table[static_cast<std::size_t>(i)] = (s >= 0 && s < srcLimit) ? static_cast<int>((s + origin) % srcLimit) : -1;
         s += whole;
         rest += part;
         if (rest >= count) {
@@ -65,15 +65,30 @@ inline std::uint32_t* PutRun(std::uint32_t* p, int length, std::uint32_t c) {
     return p + length;
 }
 
-// The run length when every run has it and they take consecutive source columns, as an exact
-// factor gives; 0 otherwise.
-int UniformLength(const std::vector<ColumnRun>& runs) {
-    if (runs.empty()) return 0;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        if (runs[i].length != runs[0].length || runs[i].source != runs[0].source + static_cast<int>(i) ||
-            runs[i].source < 0)
-            return 0;
-    return runs[0].length;
+// Runs side by side of one length (two to four) that take consecutive source columns, as an
+// exact factor gives: one span across the row, or two where the source wraps. Length 0: other
+// runs, filled one by one.
+struct RunSpan {
+    std::size_t first, count;
+    int length;
+};
+
+std::vector<RunSpan> Spans(const std::vector<ColumnRun>& runs) {
+    std::vector<RunSpan> spans;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ColumnRun& r = runs[i];
+        const bool uniform = r.source >= 0 && r.length >= 2 && r.length <= 4;
+        if (!spans.empty()) {
+            RunSpan& last = spans.back();
+            const bool continues = uniform && last.length == r.length && r.source == runs[i - 1].source + 1;
+            if (continues || (!uniform && !last.length)) {
+                ++last.count;
+                continue;
+            }
+        }
+        spans.push_back({i, 1, uniform ? r.length : 0});
+    }
+    return spans;
 }
 
 template <int L>
@@ -82,28 +97,39 @@ void UniformRow(std::uint32_t* out, const std::uint32_t* in, std::size_t n) {
 }
 
 // One destination row from one source row.
-void StretchRow(std::uint32_t* out, const std::uint32_t* in, const std::vector<ColumnRun>& runs, int uniform) {
-    switch (uniform) {
-        case 2: return UniformRow<2>(out, in + runs[0].source, runs.size());
-        case 3: return UniformRow<3>(out, in + runs[0].source, runs.size());
-        case 4: return UniformRow<4>(out, in + runs[0].source, runs.size());
-        default: break;
+void StretchRow(std::uint32_t* out, const std::uint32_t* in, const std::vector<ColumnRun>& runs,
+                const std::vector<RunSpan>& spans) {
+    for (const RunSpan& span : spans) {
+        const ColumnRun* r = runs.data() + span.first;
+        switch (span.length) {
+            case 2: UniformRow<2>(out, in + r->source, span.count); break;
+            case 3: UniformRow<3>(out, in + r->source, span.count); break;
+            case 4: UniformRow<4>(out, in + r->source, span.count); break;
+            default:
+                for (std::size_t i = 0; i < span.count; ++i) out = PutRun(out, r[i].length, r[i].source < 0 ? 0u : in[r[i].source]);
+                continue;
+        }
+        out += span.count * static_cast<std::size_t>(span.length);
     }
-    for (const ColumnRun& run : runs) out = PutRun(out, run.length, run.source < 0 ? 0u : in[run.source]);
 }
 
 }  // namespace
 
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s) {
+    StretchWrappedPixels(dst, d, src, s, 0, 0);
+}
+
+void StretchWrappedPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s, int originX, int originY) {
     if (d.width <= 0 || d.height <= 0) return;
     int x0 = std::max(0, d.x), x1 = std::min(dst.width, d.x + d.width);
     int y0 = std::max(0, d.y), y1 = std::min(dst.height, d.y + d.height);
     if (x0 >= x1 || y0 >= y1) return;
     bool noSource = s.width <= 0 || s.height <= 0;
     std::vector<ColumnRun> runs =
-        noSource ? std::vector<ColumnRun>{} : ColumnRuns(SourceIndices(d.width, s.x, s.width, src.width), x0 - d.x, x1 - d.x);
-    const int uniform = UniformLength(runs);
-    std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height);
+        noSource ? std::vector<ColumnRun>{}
+                 : ColumnRuns(SourceIndices(d.width, s.x, s.width, src.width, originX), x0 - d.x, x1 - d.x);
+    const std::vector<RunSpan> spans = Spans(runs);
+    std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height, originY);
     int prevRow = -2;
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* out = dst.pixels + static_cast<std::size_t>(y) * dst.width;
@@ -118,7 +144,7 @@ void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, Pixel
             FillRow(out + x0, x1 - x0, 0);
             continue;
         }
-        StretchRow(out + x0, src.pixels + static_cast<std::size_t>(srcRow) * src.width, runs, uniform);
+        StretchRow(out + x0, src.pixels + static_cast<std::size_t>(srcRow) * src.width, runs, spans);
     }
 }
 
@@ -134,19 +160,6 @@ void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, Pixel
         const std::uint32_t* in = src.pixels + static_cast<std::size_t>(s.y + y) * src.width + s.x + left;
         std::uint32_t* out = dst.pixels + static_cast<std::size_t>(dy + y) * dst.width + dx + left;
         std::memmove(out, in, bytes);
-    }
-}
-
-void ShiftPixels(PixelSurface s, int dx, int dy) {
-    int w = s.width - std::abs(dx), h = s.height - std::abs(dy);
-    if (w <= 0 || h <= 0 || (dx == 0 && dy == 0)) return;
-    int fromX = std::max(0, -dx), toX = std::max(0, dx);
-    // Moving down, the rows are taken from the bottom up so none is overwritten before it moves.
-    for (int i = 0; i < h; ++i) {
-        int row = dy > 0 ? h - 1 - i : i;
-        const std::uint32_t* in = s.pixels + static_cast<std::size_t>(row + std::max(0, -dy)) * s.width + fromX;
-        std::uint32_t* out = s.pixels + static_cast<std::size_t>(row + std::max(0, dy)) * s.width + toX;
-        std::memmove(out, in, static_cast<std::size_t>(w) * 4);
     }
 }
 

@@ -19,12 +19,12 @@ struct PixelSurface {
 // column s.x + floor(i * s.width / d.width), rows likewise. Source pixels outside the source
 // surface, and a source of no area, give black. The destination is clipped to its surface.
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s);
+// The same from a source whose picture wraps around its edges: the picture's pixel (x, y) is
+// the surface's ((x + originX) mod width, (y + originY) mod height).
+void StretchWrappedPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s, int originX, int originY);
 
 // Copies w x h pixels, clipped to both surfaces.
 void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s);
-
-// Moves the picture on a surface by (dx, dy); the pixels it uncovers keep their old values.
-void ShiftPixels(PixelSurface s, int dx, int dy);
 
 // A one-pixel-wide axis-parallel line from (x0, y0) to (x1, y1), the end point left out.
 // invert: flip the colour bits; otherwise set to colour. Clipped to the surface.

@@ -71,21 +71,40 @@ TEST(StretchPixels, EveryFactorAndOffsetMatchesTheMapping) {
     }
 }
 
-TEST(ShiftPixels, MovesThePictureInEveryDirection) {
-    const int w = 7, h = 5;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            auto p = Numbered(w, h);
-            const auto before = p;
-            ShiftPixels({p.data(), w, h}, dx, dy);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    bool moved = x - dx >= 0 && x - dx < w && y - dy >= 0 && y - dy < h;
-                    // Pixels the move uncovers keep what they held: the caller reads them anew.
-                    std::uint32_t want = moved ? At(before, w, x - dx, y - dy) : At(before, w, x, y);
-                    ASSERT_EQ(At(p, w, x, y), want) << "shift " << dx << "," << dy << " at " << x << "," << y;
-                }
-        }
+// The picture laid out as a buffer that wraps: its pixel (x, y) at ((x + ox) mod w, (y + oy) mod h).
+std::vector<std::uint32_t> Wrapped(const std::vector<std::uint32_t>& picture, int w, int h, int ox, int oy) {
+    std::vector<std::uint32_t> memory(picture.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            memory[static_cast<std::size_t>((y + oy) % h) * w + (x + ox) % w] = At(picture, w, x, y);
+    return memory;
+}
+
+TEST(StretchWrappedPixels, AWrappedSourceStretchesAsThePictureItHolds) {
+    struct Case {
+        const char* why;
+        int ox, oy;
+        PixelRect s;
+        int dw, dh;
+    };
+    const Case cases[] = {
+        {"not wrapped", 0, 0, {10, 10, 20, 12}, 80, 48},
+        {"the wrap inside the part shown, x4", 25, 30, {10, 10, 20, 12}, 80, 48},
+        {"x2 and x3 across the wrap", 95, 69, {40, 20, 30, 20}, 90, 60},
+        {"the part shown all beyond the wrap", 50, 40, {60, 40, 20, 10}, 40, 20},
+        {"not dividing, the 68 over 205 case", 33, 7, {10, 2, 68, 62}, 205, 186},
+        {"x16 across the wrap", 3, 2, {94, 66, 6, 4}, 96, 64},
+        {"source partly off the picture: black there", 60, 60, {90, 60, 20, 20}, 40, 40},
+    };
+    const int w = 100, h = 70;
+    auto picture = Numbered(w, h);
+    for (const Case& c : cases) {
+        auto memory = Wrapped(picture, w, h, c.ox, c.oy);
+        std::vector<std::uint32_t> got(static_cast<std::size_t>(c.dw) * c.dh), want(got.size());
+        StretchWrappedPixels({got.data(), c.dw, c.dh}, {0, 0, c.dw, c.dh}, {memory.data(), w, h}, c.s, c.ox, c.oy);
+        StretchPixels({want.data(), c.dw, c.dh}, {0, 0, c.dw, c.dh}, {picture.data(), w, h}, c.s);
+        EXPECT_EQ(got, want) << c.why;
+    }
 }
 
 TEST(StretchPixels, ExactFactorRepeatsEachPixel) {

@@ -14,6 +14,8 @@
 #include "imaging/FrameOverlay.h"
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
+#include "platform/PixelOps.h"
+#include "platform/seam/Display.h"
 #include "tests/support/LayerTest.h"
 #include "tests/support/Scribbler.h"
 #include "tests/support/XSession.h"
@@ -88,6 +90,27 @@ protected:
         return total;
     }
 
+    // The part `shown` of a w x h picture enlarged over w x h, through the layer's stretch.
+    static std::vector<std::uint32_t> Zoom(HBITMAP picture, int w, int h, const PixelRect& shown) {
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HBITMAP zoom = CreateCompatibleBitmap(to, w, h);
+        HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, zoom);
+        StretchBlt(to, 0, 0, w, h, from, shown.x, shown.y, shown.width, shown.height, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        std::vector<std::uint32_t> out = Pixels(zoom);
+        DeleteObject(zoom);
+        return out;
+    }
+    // The same from pixels read by the test.
+    static std::vector<std::uint32_t> Zoom(std::vector<std::uint32_t> picture, int w, int h, const PixelRect& shown) {
+        std::vector<std::uint32_t> out(picture.size());
+        StretchPixels({out.data(), w, h}, {0, 0, w, h}, {picture.data(), w, h}, shown);
+        return out;
+    }
+
     static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
 
     static std::string* tracePath_;
@@ -140,8 +163,19 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
                 DeleteObject(held);
                 held = nullptr;
             }
+            // A tick asks where the pointer is first; that reply may stand for the copy's sync.
+            if (pick(0, 1) == 0) {
+                CPoint pointer;
+                GetCursorPos(&pointer);
+            }
             HBITMAP copy = Copy(area);
-            std::vector<std::uint32_t> got = Pixels(copy), want = Truth(area);
+            std::vector<std::uint32_t> want = Truth(area);
+            // The zoom is made from the copy as it lies in memory, before anything else reads it.
+            if (pick(0, 1) == 0) {
+                PixelRect shown{pick(0, w / 2), pick(0, h / 2), w / 3, h / 3};
+                ASSERT_EQ(Zoom(copy, w, h, shown), Zoom(want, w, h, shown)) << "step " << step << ": the zoom";
+            }
+            std::vector<std::uint32_t> got = Pixels(copy);
             if (frame) DrawFrameOverlay(frameRect, true, CRect{});
             if (held) DeleteObject(held);
             held = copy;
@@ -192,6 +226,57 @@ TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     }
 }
 
+// Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.
+template <typename Step>
+unsigned long RequestsDuring(Step step) {
+    unsigned long before = NextRequest(xconn::Dpy());
+    step();
+    return NextRequest(xconn::Dpy()) - before;
+}
+
+TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) {
+    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
+    const Area area{120, 90, 200, 140};
+    DeleteObject(Copy(area));
+    testx::Scribbler others(2);
+    CPoint pointer;
+    struct Case {
+        const char* why;
+        bool askPointer;  // as a tick does, just before the copy
+        bool drawOwn;     // the layer draws on the screen in between
+        bool endHandler;  // the handler ends in between
+        bool drawnBeside; // another client draws outside the area first
+        bool roundTrip;   // the copy makes sure the server is done first, or holds it
+    };
+    const Case cases[] = {
+        {"the pointer's reply came after everything sent", true, false, false, false, false},
+        {"nothing asked since the last copy", false, false, false, false, true},
+        {"the layer drew after the pointer's reply", true, true, false, false, true},
+        {"the pointer was asked in a handler that ended", true, false, true, false, true},
+        {"another client drew beside the area: nothing to hold or read", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.drawnBeside) others.fillRect({area.x + area.width + 5, area.y, 30, 30}, 0x405060);
+        if (c.askPointer) GetCursorPos(&pointer);
+        if (c.drawOwn) {
+            // Outside the area, so the copy stays still, but a request all the same.
+            DrawFrameOverlay(CRect{0, 0, 40, 40}, false, CRect{});
+            GdiFlush();
+            DrawFrameOverlay(CRect{0, 0, 40, 40}, false, CRect{});
+            GdiFlush();
+        }
+        if (c.endHandler) display::Settle();
+        HBITMAP copy = nullptr;
+        EXPECT_EQ(RequestsDuring([&] { copy = Copy(area); }) > 0, c.roundTrip) << c.why;
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        DeleteObject(copy);
+        // Drawn by another client once the copy is done: the next copy must see it.
+        others.fillRect({area.x + 10, area.y + 10, 8, 8}, 0x102030 + static_cast<std::uint32_t>(&c - cases));
+        HBITMAP after = Copy(area);
+        EXPECT_EQ(Pixels(after), Truth(area)) << c.why << ": the change after it";
+        DeleteObject(after);
+    }
+}
 
 TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
     const Area area{200, 150, 300, 220};

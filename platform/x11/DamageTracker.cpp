@@ -3,6 +3,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/x11/XConnection.h"
@@ -10,23 +11,28 @@
 namespace damage {
 namespace {
 
-// The damage object on the root and two server regions: what was taken, and the area it is
-// cut to before it crosses, so only rectangles inside the area come back.
+// More rectangles than this are kept as their bounding box: a busy screen elsewhere then costs
+// at worst a needless read, never a growing list.
+constexpr std::size_t kMaxKept = 64;
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Empty(const PixelRect& r) { return r.width <= 0 || r.height <= 0; }
+
+// The damage object on the root and the rectangles it reported since the last restart.
 class Tracker {
 public:
     explicit Tracker(int eventBase) : eventBase_(eventBase) {
-        Display* dpy = xconn::Dpy();
-        // Non-empty: one event when the first change arrives after a Take, none after, so an
-        // idle screen costs no events and no region fetch.
-        damage_ = XDamageCreate(dpy, xconn::Root(), XDamageReportNonEmpty);
-        taken_ = XFixesCreateRegion(dpy, nullptr, 0);
-        clip_ = XFixesCreateRegion(dpy, nullptr, 0);
+        // Delta rectangles: one event for each part of the screen newly drawn on, none for
+        // drawing again where the period already saw drawing, so a busy spot costs one event.
+        damage_ = XDamageCreate(xconn::Dpy(), xconn::Root(), XDamageReportDeltaRectangles);
     }
     ~Tracker() {
-        Display* dpy = xconn::Dpy();
-        XDamageDestroy(dpy, damage_);
-        XFixesDestroyRegion(dpy, taken_);
-        XFixesDestroyRegion(dpy, clip_);
+        XDamageDestroy(xconn::Dpy(), damage_);
         DrainEvents();
     }
     Tracker(const Tracker&) = delete;
@@ -34,47 +40,50 @@ public:
 
     bool Notice(const XEvent& e) {
         if (e.type != eventBase_ + XDamageNotify) return false;
-        changed_ = true;
+        const XRectangle& a = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+        Keep({a.x, a.y, a.width, a.height});
         return true;
     }
 
-    bool Changed() {
-        changed_ = DrainEvents() || changed_;
-        return changed_;
+    bool ChangedIn(const PixelRect& area) {
+        DrainEvents();
+        return std::any_of(kept_.begin(), kept_.end(), [&](const PixelRect& r) { return !Empty(Intersect(r, area)); });
     }
 
-    std::vector<PixelRect> Take(const PixelRect& area) {
-        if (!Changed()) return {};
-        changed_ = false;
-        Display* dpy = xconn::Dpy();
-        XDamageSubtract(dpy, damage_, None, taken_);
-        XRectangle a{static_cast<short>(area.x), static_cast<short>(area.y), static_cast<unsigned short>(area.width),
-                     static_cast<unsigned short>(area.height)};
-        XFixesSetRegion(dpy, clip_, &a, 1);
-        XFixesIntersectRegion(dpy, taken_, taken_, clip_);
-        int n = 0;
-        XRectangle* rects = XFixesFetchRegion(dpy, taken_, &n);
+    void Restart() { XDamageSubtract(xconn::Dpy(), damage_, None, None); }
+
+    std::vector<PixelRect> Taken(const PixelRect& area) {
+        DrainEvents();
         std::vector<PixelRect> out;
-        out.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-        if (rects) XFree(rects);
+        for (const PixelRect& r : kept_)
+            if (PixelRect inside = Intersect(r, area); !Empty(inside)) out.push_back(inside);
+        kept_.clear();
         return out;
     }
 
 private:
-    // True when a change was reported since the last drain.
-    bool DrainEvents() {
-        bool any = false;
+    void Keep(const PixelRect& r) {
+        if (Empty(r)) return;
+        if (kept_.size() < kMaxKept) {
+            kept_.push_back(r);
+            return;
+        }
+        int x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+        for (const PixelRect& k : kept_) {
+            x0 = std::min(x0, k.x), y0 = std::min(y0, k.y);
+            x1 = std::max(x1, k.x + k.width), y1 = std::max(y1, k.y + k.height);
+        }
+        kept_.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
+    }
+
+    void DrainEvents() {
         XEvent e;
-        while (XCheckTypedEvent(xconn::Dpy(), eventBase_ + XDamageNotify, &e)) any = true;
-        return any;
+        while (xconn::NextEvent(eventBase_ + XDamageNotify, &e)) Notice(e);
     }
 
     int eventBase_;
-    bool changed_ = false;  // an event drained but its damage not yet taken
     Damage damage_ = 0;
-    XserverRegion taken_ = 0;
-    XserverRegion clip_ = 0;
+    std::vector<PixelRect> kept_;
 };
 
 std::unique_ptr<Tracker> g_tracker;
@@ -92,6 +101,7 @@ bool Start() {
         return false;
     }
     int damageEvents = eventBase;
+    // DAMAGE needs XFixes on the server; its version is asked once, as the extension wants.
     if (!XFixesQueryExtension(dpy, &eventBase, &errorBase)) {
         g_unavailable = true;
         return false;
@@ -104,13 +114,17 @@ bool Start() {
 
 bool Active() { return g_tracker != nullptr; }
 
-bool Changed() { return !g_tracker || g_tracker->Changed(); }
+bool ChangedIn(const PixelRect& area) { return !g_tracker || g_tracker->ChangedIn(area); }
 
 bool Notice(const _XEvent& e) { return g_tracker && g_tracker->Notice(e); }
 
-std::vector<PixelRect> Take(const PixelRect& area) {
+void Restart() {
+    if (g_tracker) g_tracker->Restart();
+}
+
+std::vector<PixelRect> Taken(const PixelRect& area) {
     if (!g_tracker) return {area};
-    return g_tracker->Take(area);
+    return g_tracker->Taken(area);
 }
 
 void Stop() { g_tracker.reset(); }

@@ -1,5 +1,7 @@
 // What was drawn on the screen since the last look, from the DAMAGE extension on the root, so
-// that a new screen copy reads only what changed. Include this only in .cpp files.
+// that a new screen copy reads only what changed. The server reports each rectangle newly
+// drawn on once, until the next restart; the tracker keeps them, so that a still copy can tell
+// damage inside its area from damage elsewhere without asking. Include this only in .cpp files.
 #pragma once
 
 #include <vector>
@@ -10,21 +12,24 @@ union _XEvent;
 
 namespace damage {
 
-// Starts following the root once; false when the server has no DAMAGE (or XFixes regions).
+// Starts following the root once; false when the server has no DAMAGE (or XFixes).
 bool Start();
 bool Active();
 
-// Whether anything was drawn since the last Take, as far as the events read so far tell: after
-// a round trip, everything drawn before it. True when not following.
-bool Changed();
+// Whether anything was drawn inside `area` since the last restart, as far as the events read
+// so far tell: after a round trip, everything drawn before it. True when not following.
+bool ChangedIn(const PixelRect& area);
 
 // Takes a damage event that another reader of the connection's queue came upon; false for any
 // other event.
 bool Notice(const _XEvent& e);
 
-// The screen's changes since the last call, limited to `area`, and forgets them all. The server
-// must have handled every earlier request (a grab and an XSync before), or some are missed.
-std::vector<PixelRect> Take(const PixelRect& area);
+// Starts a new period: what was drawn before now is no longer reported. Sent, not waited for;
+// under a server grab, so that nothing is drawn between it and the reads that follow.
+void Restart();
+// After a round trip that followed Restart: what was drawn in the period before it, limited to
+// `area`. Forgets the rest.
+std::vector<PixelRect> Taken(const PixelRect& area);
 
 // Ends following, for the end of the program; Start begins afresh.
 void Stop();

@@ -54,7 +54,8 @@ void Make(const Recipe& r) {
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
     PixelSurface out{d->pixels, d->width, d->height};
-    StretchPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from);
+    StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
+                         r.src->originX, r.src->originY);
     for (const LineStep& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
     d->content = contentid::Derive(r.parent, r.steps);
 }

@@ -46,7 +46,10 @@ void Shutdown() {
     pixelpool::Drain();
 }
 
-void Settle() { displayfigure::Settle(); }
+void Settle() {
+    displayfigure::Settle();
+    xconn::ForgetReply();
+}
 
 void NameWindow(unsigned long window, const char* name) {
     Display* dpy = xconn::Dpy();

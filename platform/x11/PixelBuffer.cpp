@@ -157,6 +157,36 @@ void SwapMemory(PixelBuffer* a, PixelBuffer* b) {
     std::swap(a->capacity, b->capacity);
     std::swap(a->stale, b->stale);
     std::swap(a->content, b->content);
+    std::swap(a->originX, b->originX);
+    std::swap(a->originY, b->originY);
+}
+
+MemoryPieces Pieces(const PixelBuffer* b, const PixelRect& r) {
+    MemoryPieces out;
+    if (b->width <= 0 || b->height <= 0) return out;
+    // Each axis: the part before the memory's edge, and the rest from its start.
+    auto split = [](int from, int length, int origin, int size, int* at, int* len) {
+        int m = (from + origin) % size;
+        int first = std::min(length, size - m);
+        at[0] = m, len[0] = first, at[1] = 0, len[1] = length - first;
+    };
+    int xs[2], ws[2], ys[2], hs[2];
+    split(r.x, r.width, b->originX, b->width, xs, ws);
+    split(r.y, r.height, b->originY, b->height, ys, hs);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            if (ws[i] > 0 && hs[j] > 0)
+                out.piece[out.count++] = {{xs[i], ys[j], ws[i], hs[j]}, r.x + (i ? ws[0] : 0), r.y + (j ? hs[0] : 0)};
+    return out;
+}
+
+void Unwrap(PixelBuffer* b) {
+    if (!b || (!b->originX && !b->originY) || !b->pixels) return;
+    std::uint32_t* p = b->pixels;
+    const auto w = static_cast<std::size_t>(b->width), h = static_cast<std::size_t>(b->height);
+    std::rotate(p, p + static_cast<std::size_t>(b->originY) * w, p + w * h);
+    for (std::size_t y = 0; y < h; ++y) std::rotate(p + y * w, p + y * w + static_cast<std::size_t>(b->originX), p + (y + 1) * w);
+    b->originX = b->originY = 0;
 }
 
 XImage* Scratch(int width, int height) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/PixelOps.h"
 #include "platform/seam/GdiObjects.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
@@ -34,6 +35,23 @@ struct PixelBuffer {
     bool stale = false;
     // What the pixels show, when the layer knows it: equal non-zero values mean equal pictures.
     std::uint64_t content = 0;
+    // Where the picture's top-left pixel lies: a screen copy that moved wraps around the edges
+    // rather than shift every pixel. The picture's (x, y) is the memory's
+    // ((x + originX) mod width, (y + originY) mod height).
+    int originX = 0;
+    int originY = 0;
+};
+
+// A rectangle of the picture as it lies in memory: up to four pieces where it wraps.
+struct MemoryPieces {
+    struct Piece {
+        PixelRect memory;
+        int pictureX, pictureY;
+    };
+    Piece piece[4];
+    int count = 0;
+    const Piece* begin() const { return piece; }
+    const Piece* end() const { return piece + count; }
 };
 
 using PixelBufferOwner = std::unique_ptr<PixelBuffer, PixelBufferRelease>;
@@ -53,6 +71,10 @@ XImage* Scratch(int width, int height);
 void Release(PixelBuffer* buffer);
 // Exchanges the pixel memory of two buffers of the same size.
 void SwapMemory(PixelBuffer* a, PixelBuffer* b);
+// Where the picture's rectangle r (inside the buffer) lies in memory.
+MemoryPieces Pieces(const PixelBuffer* buffer, const PixelRect& r);
+// Lays the picture out from the memory's top-left again, for what reads rows as they are.
+void Unwrap(PixelBuffer* buffer);
 // Frees the pooled segments; for the end of the program.
 void Drain();
 

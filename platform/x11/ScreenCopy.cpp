@@ -80,6 +80,8 @@ void TakeOver(PixelBuffer* dst) {
                {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
                {0, 0, dst->width, dst->height});
     dst->content = g_last.buffer->content;
+    dst->originX = g_last.buffer->originX;
+    dst->originY = g_last.buffer->originY;
     dst->stale = false;
 }
 
@@ -89,33 +91,52 @@ bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
            !Empty(Intersect(g_last.area, area));
 }
 
-// The pixels of dst under the screen rectangle r, row after row.
+// The memory of dst under the screen rectangle r, row after row of each piece.
 std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area, const PixelRect& r) {
     std::vector<std::uint32_t> out;
     out.reserve(static_cast<std::size_t>(r.width) * r.height);
-    for (int row = 0; row < r.height; ++row) {
-        const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(r.y - area.y + row) * dst->width + (r.x - area.x);
-        out.insert(out.end(), p, p + r.width);
-    }
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {r.x - area.x, r.y - area.y, r.width, r.height}))
+        for (int row = 0; row < m.memory.height; ++row) {
+            const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(m.memory.y + row) * dst->width + m.memory.x;
+            out.insert(out.end(), p, p + m.memory.width);
+        }
     return out;
 }
 
+// A screen rectangle into the memory that holds it, each piece where the picture wraps.
 void ReadPiece(PixelBuffer* dst, const PixelRect& area, const PixelRect& piece, Reader read) {
     trace::Event("read", {piece.x, piece.y, piece.width, piece.height});
-    read(dst, piece.x - area.x, piece.y - area.y, piece.width, piece.height, piece.x, piece.y);
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {piece.x - area.x, piece.y - area.y, piece.width, piece.height}))
+        read(dst, m.memory.x, m.memory.y, m.memory.width, m.memory.height, area.x + m.pictureX, area.y + m.pictureY);
 }
+
+// The whole area, read afresh into memory laid out from its start.
+void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    dst->originX = dst->originY = 0;
+    ReadPiece(dst, area, area, read);
+    dst->content = contentid::Fresh();
+}
+
+int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
 // Under the grab: the last copy brought up to date for the new area.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
-    std::vector<PixelRect> changed = damage::Take(area);
+    damage::Restart();
     TakeOver(dst);
     PixelRect shared = Intersect(before, area);
-    ShiftPixels({dst->pixels, dst->width, dst->height}, before.x - area.x, before.y - area.y);
-    std::vector<PixelRect> pieces = Uncovered(area, shared);
-    // Damage outside the shared part lies in strips read whole anyway.
-    for (const PixelRect& r : changed)
-        if (PixelRect inside = Intersect(r, shared); !Empty(inside)) pieces.push_back(inside);
+    // The pixels the two areas share stay where they are in memory; the picture's start moves.
+    dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
+    dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
+    // The strips are read first: their replies bring in the damage drawn before the grab. With
+    // none, or a read that asked nothing, a round trip of its own does.
+    std::vector<PixelRect> strips = Uncovered(area, shared);
+    for (const PixelRect& strip : strips) ReadPiece(dst, area, strip, read);
+    if (LastKnownRequestProcessed(dpy) != NextRequest(dpy) - 1) XSync(dpy, False);
+    xconn::NoteReply();
+    // Damage outside the shared part lies in strips read whole already.
+    std::vector<PixelRect> pieces = damage::Taken(shared);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
@@ -125,26 +146,27 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         ReadPiece(dst, area, piece, read);
         same = same && Pixels(dst, area, piece) == was;
     }
-    if (!pieces.empty() && !same) dst->content = contentid::Fresh();
+    if (!strips.empty() || (!pieces.empty() && !same)) dst->content = contentid::Fresh();
 }
 
-}  // namespace
-
-void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
     // A screen source's frames are no damage on the root: its copies are read whole.
     if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
         if (g_last.buffer == dst) Forget();
-        ReadPiece(dst, area, area, read);
-        dst->content = contentid::Fresh();
+        ReadWhole(dst, area, read);
         return;
     }
     // The same area again: once the server has handled everything sent so far, no damage event
     // means the last copy is still the screen's picture, and nothing needs holding or reading.
+    // A reply read since the last request (the pointer's, at a tick) is that moment already.
     if (Reusable(dst, area) && g_last.area == area) {
-        XSync(dpy, False);
-        if (!damage::Changed()) {
+        if (!xconn::Synced()) {
+            XSync(dpy, False);
+            xconn::NoteReply();
+        }
+        if (!damage::ChangedIn(area)) {
             TakeOver(dst);
             g_last = {dst, false, area};
             return;
@@ -153,18 +175,26 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
     // nothing another client draws can fall between the two.
     XGrabServer(dpy);
-    XSync(dpy, False);
     if (Reusable(dst, area)) {
         Update(dst, area, read);
     } else {
         if (g_last.buffer != dst) Forget();
-        damage::Take(area);
-        ReadPiece(dst, area, area, read);
-        dst->content = contentid::Fresh();
+        damage::Restart();
+        ReadWhole(dst, area, read);
+        damage::Taken(area);
     }
     XUngrabServer(dpy);
     XFlush(dpy);
     g_last = {dst, false, area};
+}
+
+}  // namespace
+
+void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+    Make(dst, sx, sy, read);
+    // That moment is this copy's now: a copy after it, with no reply of its own between (the
+    // caller's next look may come after other clients drew), waits for a later one.
+    xconn::ForgetReply();
 }
 
 bool Adopt(PixelBuffer* buffer) {

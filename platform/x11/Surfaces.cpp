@@ -48,6 +48,7 @@ PixelSurface SurfaceOf(const DeviceContext* dc) {
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     pixelpool::Settle(b);
+    pixelpool::Unwrap(b);
     return {b->pixels, b->width, b->height};
 }
 
@@ -57,6 +58,7 @@ PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) 
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     screencopy::Touched(b);
+    pixelpool::Unwrap(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
     b->content = 0;
     return {b->pixels, b->width, b->height};
@@ -154,14 +156,18 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     Display* dpy = xconn::Dpy();
     screenbatch::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
-    if (!src->image)
-        nativeimage::Put(win, gc.get(), x, y, w, h, src->pixels + static_cast<std::ptrdiff_t>(sy) * src->width + sx,
-                         src->width);
-    else if (src->segment && xconn::HasShm())
-        XShmPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                     False);
-    else
-        XPutImage(dpy, win, gc.get(), src->image.get(), sx, sy, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    // A screen copy that wraps goes in its pieces, each to where it shows.
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(src, {sx, sy, w, h})) {
+        int mx = m.memory.x, my = m.memory.y, px = x + m.pictureX - sx, py = y + m.pictureY - sy;
+        auto pw = static_cast<unsigned>(m.memory.width), ph = static_cast<unsigned>(m.memory.height);
+        if (!src->image)
+            nativeimage::Put(win, gc.get(), px, py, m.memory.width, m.memory.height,
+                             src->pixels + static_cast<std::ptrdiff_t>(my) * src->width + mx, src->width);
+        else if (src->segment && xconn::HasShm())
+            XShmPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph, False);
+        else
+            XPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph);
+    }
     gc.reset();
     // On the screen before the handler returns, and the shared pixels free for reuse.
     XSync(dpy, False);
@@ -281,6 +287,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
             screencopy::Copy(b, sx, sy, ReadScreen);
         } else {
             screencopy::Touched(b);
+            pixelpool::Unwrap(b);
             b->content = 0;
             ReadScreen(b, x, y, w, h, sx, sy);
         }
@@ -424,6 +431,8 @@ BOOL GetCursorPos(CPoint* point) {
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
+    // A capture right after, in the same handler, needs no round trip of its own.
+    xconn::NoteReply();
     *point = {rx, ry};
     return TRUE;
 }
@@ -434,5 +443,6 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     *height = b ? b->height : 0;
     deferred::Realise(b);
     pixelpool::Settle(b);
+    pixelpool::Unwrap(b);
     return b ? b->pixels : nullptr;
 }

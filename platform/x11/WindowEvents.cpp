@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/XConnection.h"
 
@@ -67,7 +68,7 @@ std::vector<Event> Take() {
     while (XPending(dpy) > 0) {
         XEvent e{};
         XNextEvent(dpy, &e);
-        if (xconn::TakeScreenEvent(e) || damage::Notice(e)) continue;
+        if (xconn::TakeScreenEvent(e) || damage::Notice(e) || compositor::Notice(e)) continue;
         Window about = e.xany.window;
         if (e.type == UnmapNotify) about = e.xunmap.window;
         if (e.type == DestroyNotify) about = e.xdestroywindow.window;

@@ -16,6 +16,7 @@ bool g_shm = false;
 bool g_randr = false;
 int g_randrEventBase = 0;
 unsigned long g_errors = 0;
+unsigned long g_replied = 0;  // the last request the noted reply answered
 
 // Carried on, but not silently: the trace names the request, the error and the resource.
 int RecordError(Display*, XErrorEvent* e) {
@@ -122,6 +123,19 @@ const char* WhyUnsupported() {
     if (!ScreenFormat().Valid()) return "its visual's colour masks are not contiguous channels";
     if (ScreenBitsPerPixel() != 16 && ScreenBitsPerPixel() != 32) return "its pixels are neither 16 nor 32 bits wide";
     return "";
+}
+
+void NoteReply() { g_replied = g_dpy ? NextRequest(g_dpy) - 1 : 0; }
+
+bool Synced() { return g_dpy && g_replied && NextRequest(g_dpy) - 1 == g_replied; }
+
+void ForgetReply() { g_replied = 0; }
+
+bool NextEvent(int type, XEvent* event) {
+    if (!g_dpy) return false;
+    // A look at an empty queue that finds nothing would go on to read the socket: a system call.
+    if (Synced() && XEventsQueued(g_dpy, QueuedAlready) == 0) return false;
+    return XCheckTypedEvent(g_dpy, type, event);
 }
 
 unsigned long ErrorCount() { return g_errors; }

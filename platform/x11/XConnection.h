@@ -56,6 +56,17 @@ const char* WhyUnsupported();
 // Applies a RandR screen change read off the connection; false for any other event.
 bool TakeScreenEvent(XEvent& event);
 
+// A reply was just read: the server had handled everything this connection sent, and every
+// event it sent before is queued. Until something more is sent, the handler ends or a screen
+// copy was made at that moment, it serves as a round trip would.
+void NoteReply();
+bool Synced();
+// A later moment is wanted from here on.
+void ForgetReply();
+// Takes the next event of the type that has come in: from the queue alone while Synced() (the
+// reply brought everything before it), otherwise also from what waits on the socket.
+bool NextEvent(int type, XEvent* event);
+
 // X errors are recorded, each written to the trace, and the program carries on; returns the
 // count so far.
 unsigned long ErrorCount();
