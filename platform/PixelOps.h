@@ -2,12 +2,22 @@
 // checked on tiny buffers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct PixelRect {
     int x, y, width, height;
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
+
+inline bool IsEmpty(const PixelRect& r) { return r.width <= 0 || r.height <= 0; }
+
+// The part two rectangles share; empty (of no size) when they do not meet.
+inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 
 struct PixelSurface {
     std::uint32_t* pixels;

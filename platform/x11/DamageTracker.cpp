@@ -15,14 +15,6 @@ namespace {
 // at worst a needless read, never a growing list.
 constexpr std::size_t kMaxKept = 64;
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-bool Empty(const PixelRect& r) { return r.width <= 0 || r.height <= 0; }
-
 // The damage object on the root and the rectangles it reported since the last restart.
 class Tracker {
 public:
@@ -47,7 +39,7 @@ public:
 
     bool ChangedIn(const PixelRect& area) {
         DrainEvents();
-        return std::any_of(kept_.begin(), kept_.end(), [&](const PixelRect& r) { return !Empty(Intersect(r, area)); });
+        return std::any_of(kept_.begin(), kept_.end(), [&](const PixelRect& r) { return !IsEmpty(Intersection(r, area)); });
     }
 
     void Restart() { XDamageSubtract(xconn::Dpy(), damage_, None, None); }
@@ -56,14 +48,14 @@ public:
         DrainEvents();
         std::vector<PixelRect> out;
         for (const PixelRect& r : kept_)
-            if (PixelRect inside = Intersect(r, area); !Empty(inside)) out.push_back(inside);
+            if (PixelRect inside = Intersection(r, area); !IsEmpty(inside)) out.push_back(inside);
         kept_.clear();
         return out;
     }
 
 private:
     void Keep(const PixelRect& r) {
-        if (Empty(r)) return;
+        if (IsEmpty(r)) return;
         if (kept_.size() < kMaxKept) {
             kept_.push_back(r);
             return;

@@ -25,10 +25,6 @@ PixelRect BoundsOf(std::span<const OverlayPixel> pixels) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-bool Intersect(const PixelRect& a, const PixelRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 }  // namespace
 
 void OverlayMemory::Shown(std::vector<OverlayPixel> pixels, Clock::time_point now) {
@@ -59,7 +55,7 @@ void OverlayMemory::Repair(PixelSurface read, PixelRect area, int screenX, int s
     // Newest last, so where overlays overlap the newest one's original wins.
     for (const Overlay& o : overlays_)
         for (const Run& run : o.runs) {
-            if (!Intersect(run.bounds, onScreen)) continue;
+            if (IsEmpty(Intersection(run.bounds, onScreen))) continue;
             for (const OverlayPixel& p : std::span(o.pixels).subspan(run.begin, run.end - run.begin)) {
                 int x = p.x - screenX, y = p.y - screenY;
                 if (x < 0 || y < 0 || x >= area.width || y >= area.height) continue;

@@ -26,14 +26,6 @@ LastCopy g_last;
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-bool Empty(const PixelRect& r) { return r.width <= 0 || r.height <= 0; }
-
 bool OnScreen(const PixelRect& r) {
     return r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() && r.y + r.height <= xconn::ScreenHeight();
 }
@@ -88,7 +80,7 @@ void TakeOver(PixelBuffer* dst) {
 bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
     const PixelBuffer* last = g_last.buffer;
     return last && last != dst && last->pixels && last->width == dst->width && last->height == dst->height &&
-           !Empty(Intersect(g_last.area, area));
+           !IsEmpty(Intersection(g_last.area, area));
 }
 
 // The memory of dst under the screen rectangle r, row after row of each piece.
@@ -125,7 +117,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     PixelRect before = g_last.area;
     damage::Restart();
     TakeOver(dst);
-    PixelRect shared = Intersect(before, area);
+    PixelRect shared = Intersection(before, area);
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
