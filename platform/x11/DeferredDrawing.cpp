@@ -53,6 +53,7 @@ void Make(const Recipe& r) {
     PixelBuffer* d = r.dst;
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
+    pixelpool::AwaitPuts();
     PixelSurface out{d->pixels, d->width, d->height};
     StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
                          r.src->originX, r.src->originY);

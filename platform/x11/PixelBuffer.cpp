@@ -30,6 +30,7 @@ std::size_t g_lastRequest = 0;
 // otherwise take, and make the pool drop, the large segments that bitmaps keep coming back for.
 Segment g_scratch;
 xown::ImageHeader g_scratchImage;
+unsigned long g_putSerial = 0;  // the last shared put not yet known to be handled
 
 // A segment this much larger than what is asked for now is memory the window no longer needs:
 // after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
@@ -135,6 +136,7 @@ PixelBufferOwner Acquire(int width, int height) {
 
 void Settle(PixelBuffer* b) {
     if (!b || !b->stale || !b->pixels) return;
+    AwaitPuts();
     std::memset(b->pixels, 0, BytesOf(b->width, b->height));
     b->stale = false;
 }
@@ -182,6 +184,7 @@ MemoryPieces Pieces(const PixelBuffer* b, const PixelRect& r) {
 
 void Unwrap(PixelBuffer* b) {
     if (!b || (!b->originX && !b->originY) || !b->pixels) return;
+    AwaitPuts();
     std::uint32_t* p = b->pixels;
     const auto w = static_cast<std::size_t>(b->width), h = static_cast<std::size_t>(b->height);
     std::rotate(p, p + static_cast<std::size_t>(b->originY) * w, p + w * h);
@@ -200,6 +203,17 @@ XImage* Scratch(int width, int height) {
     if (!g_scratch.info) return nullptr;
     g_scratchImage.reset(ImageOver(g_scratch.info->shmaddr, g_scratch.info.get(), width, height));
     return g_scratchImage.get();
+}
+
+void PutSent() {
+    if (Display* dpy = xconn::Dpy()) g_putSerial = NextRequest(dpy) - 1;
+}
+
+void AwaitPuts() {
+    if (!g_putSerial) return;
+    Display* dpy = xconn::Dpy();
+    if (dpy && LastKnownRequestProcessed(dpy) < g_putSerial) XSync(dpy, False);
+    g_putSerial = 0;
 }
 
 void Drain() {

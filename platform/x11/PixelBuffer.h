@@ -75,6 +75,11 @@ void SwapMemory(PixelBuffer* a, PixelBuffer* b);
 MemoryPieces Pieces(const PixelBuffer* buffer, const PixelRect& r);
 // Lays the picture out from the memory's top-left again, for what reads rows as they are.
 void Unwrap(PixelBuffer* buffer);
+// The server reads a shared put's pixels when it handles the put, not when it is sent: after
+// one, the client's next write into shared memory waits for that. A reply to anything sent
+// later shows it handled, so in the usual course no round trip is spent on it.
+void PutSent();
+void AwaitPuts();
 // Frees the pooled segments; for the end of the program.
 void Drain();
 

@@ -58,6 +58,7 @@ PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) 
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     screencopy::Touched(b);
+    pixelpool::AwaitPuts();
     pixelpool::Unwrap(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
     b->content = 0;
@@ -70,6 +71,7 @@ PixelSurface SurfaceToChange(const DeviceContext* dc) {
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     screencopy::Touched(b);
+    pixelpool::AwaitPuts();
     b->content = 0;
     return SurfaceOf(dc);
 }
@@ -169,8 +171,10 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
             XPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph);
     }
     gc.reset();
-    // On the screen before the handler returns, and the shared pixels free for reuse.
-    XSync(dpy, False);
+    // On its way before the handler returns; the shared pixels stay the server's until it
+    // has handled the put.
+    if (src->image && src->segment && xconn::HasShm()) pixelpool::PutSent();
+    XFlush(dpy);
     *shown = put;
     trace::Event("put", {w, h});
 }
@@ -282,6 +286,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         trace::Event("grab", {sx, sy, w, h});
         screenbatch::Flush();
         deferred::Realise(b);
+        pixelpool::AwaitPuts();
         pixelpool::PrepareWrite(b, x, y, w, h);
         if (x == 0 && y == 0 && w == b->width && h == b->height) {
             screencopy::Copy(b, sx, sy, ReadScreen);
