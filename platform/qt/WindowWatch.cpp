@@ -26,15 +26,6 @@ WindowImpl* Find(unsigned long xid) {
     return nullptr;
 }
 
-void Connect() {
-    if (g_notifier || windowevents::ConnectionFd() < 0) return;
-    g_notifier = new QSocketNotifier(windowevents::ConnectionFd(), QSocketNotifier::Read, qApp);
-    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Poll(); });
-    // Other calls on the connection read events into Xlib's queue, where no notifier sees them.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { Poll(); });
-}
-
 void Handle(const windowevents::Event& e) {
     WindowImpl* w = Find(e.window);
     if (!w) return;
@@ -52,6 +43,23 @@ void Handle(const windowevents::Event& e) {
             if (w->wnd) windowimpl::Post(w, WM_CLOSE, 0, 0);
             break;
     }
+}
+
+void PollWith(std::vector<windowevents::Event> (*take)()) {
+    static bool polling = false;
+    if (polling) return;
+    polling = true;
+    for (const windowevents::Event& e : take()) Handle(e);
+    polling = false;
+}
+
+void Connect() {
+    if (g_notifier || windowevents::ConnectionFd() < 0) return;
+    g_notifier = new QSocketNotifier(windowevents::ConnectionFd(), QSocketNotifier::Read, qApp);
+    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Poll(); });
+    // Other calls on the connection read events into Xlib's queue, where no notifier sees them.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { PollWith(&windowevents::TakeRead); });
 }
 
 }  // namespace
@@ -73,12 +81,6 @@ void Stop(WindowImpl* w) {
     });
 }
 
-void Poll() {
-    static bool polling = false;
-    if (polling) return;
-    polling = true;
-    for (const windowevents::Event& e : windowevents::Take()) Handle(e);
-    polling = false;
-}
+void Poll() { PollWith(&windowevents::Take); }
 
 }  // namespace windowwatch

@@ -26,6 +26,10 @@ void Unwatch(unsigned long window);
 int ConnectionFd();
 // The events that arrived since the last call, oldest first.
 std::vector<Event> Take();
+// The same, for a look whenever the event loop goes idle: it reads the connection only when a
+// call since the last look may have read events off it; what arrives later makes the
+// descriptor readable.
+std::vector<Event> TakeRead();
 // Whether the window exists and is viewable now.
 bool Viewable(unsigned long window);
 

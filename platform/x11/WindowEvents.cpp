@@ -17,6 +17,7 @@ struct Watched {
 };
 
 std::vector<Watched> g_watched;
+unsigned long g_lookedAt = 0;  // the next request when the last look found nothing more
 
 std::vector<Window> ChainOf(Window w) {
     std::vector<Window> chain;
@@ -85,7 +86,17 @@ std::vector<Event> Take() {
             Select(*w);
         }
     }
+    g_lookedAt = NextRequest(dpy);
     return events;
+}
+
+std::vector<Event> TakeRead() {
+    Display* dpy = xconn::Dpy();
+    // Only waiting for a reply reads the connection behind Xlib's queue, and every wait follows
+    // a request; with none sent since, the queue is all there is to look at.
+    if (dpy && NextRequest(dpy) == g_lookedAt && !xconn::ReadOutsideXlib() && XEventsQueued(dpy, QueuedAlready) == 0)
+        return {};
+    return Take();
 }
 
 bool Viewable(unsigned long window) {

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <chrono>
+#include <utility>
 
 #include "platform/Trace.h"
 
@@ -17,6 +18,7 @@ bool g_randr = false;
 int g_randrEventBase = 0;
 unsigned long g_errors = 0;
 unsigned long g_replied = 0;  // the last request the noted reply answered
+bool g_readOutside = false;
 
 // Carried on, but not silently: the trace names the request, the error and the resource.
 int RecordError(Display*, XErrorEvent* e) {
@@ -41,7 +43,8 @@ void TakeScreenChanges() {
     auto now = std::chrono::steady_clock::now();
     if (now - g_lastLook < kScreenLookInterval) return;
     g_lastLook = now;
-    XEventsQueued(g_dpy, QueuedAfterReading);
+    // A search that finds nothing reads and flushes again: with nothing queued, none is made.
+    if (XEventsQueued(g_dpy, QueuedAfterReading) == 0) return;
     XEvent e;
     while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
@@ -130,6 +133,10 @@ void NoteReply() { g_replied = g_dpy ? NextRequest(g_dpy) - 1 : 0; }
 bool Synced() { return g_dpy && g_replied && NextRequest(g_dpy) - 1 == g_replied; }
 
 void ForgetReply() { g_replied = 0; }
+
+void NoteReadOutsideXlib() { g_readOutside = true; }
+
+bool ReadOutsideXlib() { return std::exchange(g_readOutside, false); }
 
 bool NextEvent(int type, XEvent* event) {
     if (!g_dpy) return false;

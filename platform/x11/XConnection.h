@@ -63,6 +63,11 @@ void NoteReply();
 bool Synced();
 // A later moment is wanted from here on.
 void ForgetReply();
+// Replies waited for through XCB read events off the connection while Xlib's count of requests
+// stands still: the window watch's next look then reads the connection once more.
+void NoteReadOutsideXlib();
+// Whether that happened since the last time this was asked.
+bool ReadOutsideXlib();
 // Takes the next event of the type that has come in: from the queue alone while Synced() (the
 // reply brought everything before it), otherwise also from what waits on the socket.
 bool NextEvent(int type, XEvent* event);
