@@ -95,17 +95,23 @@ std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area,
     return out;
 }
 
-// A screen rectangle into the memory that holds it, each piece where the picture wraps.
-void ReadPiece(PixelBuffer* dst, const PixelRect& area, const PixelRect& piece, Reader read) {
-    trace::Event("read", {piece.x, piece.y, piece.width, piece.height});
-    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {piece.x - area.x, piece.y - area.y, piece.width, piece.height}))
-        read(dst, m.memory.x, m.memory.y, m.memory.width, m.memory.height, area.x + m.pictureX, area.y + m.pictureY);
+// Screen rectangles into the memory that holds them, each split where the picture wraps, all
+// read together.
+bool ReadPieces(PixelBuffer* dst, const PixelRect& area, const std::vector<PixelRect>& rects, Reader read) {
+    std::vector<PieceRead> pieces;
+    for (const PixelRect& r : rects) {
+        trace::Event("read", {r.x, r.y, r.width, r.height});
+        for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {r.x - area.x, r.y - area.y, r.width, r.height}))
+            pieces.push_back({m.memory.x, m.memory.y, m.memory.width, m.memory.height, area.x + m.pictureX,
+                              area.y + m.pictureY});
+    }
+    return !pieces.empty() && read(dst, pieces);
 }
 
 // The whole area, read afresh into memory laid out from its start.
 void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
     dst->originX = dst->originY = 0;
-    ReadPiece(dst, area, area, read);
+    ReadPieces(dst, area, {area}, read);
     dst->content = contentid::Fresh();
 }
 
@@ -124,20 +130,21 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     // The strips are read first: their replies bring in the damage drawn before the grab. With
     // none, or a read that asked nothing, a round trip of its own does.
     std::vector<PixelRect> strips = Uncovered(area, shared);
-    for (const PixelRect& strip : strips) ReadPiece(dst, area, strip, read);
-    if (LastKnownRequestProcessed(dpy) != NextRequest(dpy) - 1) XSync(dpy, False);
-    xconn::NoteReply();
+    if (!ReadPieces(dst, area, strips, read)) XSync(dpy, False);
+    // Only Xlib's own replies leave what came before them in its queue, where a look that
+    // trusts the reply finds it; replies taken through XCB leave it to a real look.
+    if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();
     // Damage outside the shared part lies in strips read whole already.
     std::vector<PixelRect> pieces = damage::Taken(shared);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
-    for (const PixelRect& piece : Merged(pieces)) {
-        std::vector<std::uint32_t> was;
-        if (same) was = Pixels(dst, area, piece);
-        ReadPiece(dst, area, piece, read);
-        same = same && Pixels(dst, area, piece) == was;
-    }
+    std::vector<PixelRect> changed = Merged(pieces);
+    std::vector<std::vector<std::uint32_t>> was;
+    if (same)
+        for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
+    ReadPieces(dst, area, changed, read);
+    for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
     if (!strips.empty() || (!pieces.empty() && !same)) dst->content = contentid::Fresh();
 }
 

@@ -4,12 +4,20 @@
 // the whole area. Include this only in .cpp files, after any Qt header.
 #pragma once
 
+#include <vector>
+
 struct PixelBuffer;
 
 namespace screencopy {
 
-// Reads the screen rectangle (sx, sy, w, h) into dst at (dx, dy), the part off the screen black.
-using Reader = void (*)(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy);
+// The screen rectangle (sx, sy, w, h), to go into a buffer's memory at (dx, dy).
+struct PieceRead {
+    int dx, dy, w, h, sx, sy;
+};
+
+// Reads the pieces into dst, the parts off the screen black. True when the server has handled
+// every request sent so far.
+using Reader = bool (*)(PixelBuffer* dst, const std::vector<PieceRead>& pieces);
 
 // Fills the whole of dst with the screen at (sx, sy), as one moment's picture.
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read);

@@ -22,6 +22,7 @@
 #include "platform/seam/Monitors.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
+#include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
 
@@ -89,6 +90,13 @@ void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
     }
 }
 
+// A piece read into scratch memory, into its place in the bitmap.
+void Land(PixelBuffer* dst, const screencopy::PieceRead& p, std::uint32_t* from) {
+    CopyPixels({dst->pixels, dst->width, dst->height}, p.dx, p.dy, {from, p.w, p.h}, {0, 0, p.w, p.h});
+    KeepColourBits(dst, p.dx, p.dy, p.w, p.h);
+    displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{p.dx, p.dy, p.w, p.h}, p.sx, p.sy);
+}
+
 // A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
 // otherwise into the pool's scratch image and copied over; false when it cannot be.
 bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
@@ -103,10 +111,7 @@ bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     }
     XImage* piece = pixelpool::Scratch(w, h);
     if (!piece || !XShmGetImage(xconn::Dpy(), xconn::Root(), piece, sx, sy, AllPlanes)) return false;
-    CopyPixels({dst->pixels, dst->width, dst->height}, dx, dy, {reinterpret_cast<std::uint32_t*>(piece->data), w, h},
-               {0, 0, w, h});
-    KeepColourBits(dst, dx, dy, w, h);
-    displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{dx, dy, w, h}, sx, sy);
+    Land(dst, {dx, dy, w, h, sx, sy}, reinterpret_cast<std::uint32_t*>(piece->data));
     return true;
 }
 
@@ -142,6 +147,23 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
     }
     KeepColourBits(dst, dx + (x0 - sx), dy + (y0 - sy), x1 - x0, y1 - y0);
     displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
+}
+
+// Several pieces of the screen: together in one round trip where shared memory allows, else
+// one after another.
+bool ReadScreenPieces(PixelBuffer* dst, const std::vector<screencopy::PieceRead>& pieces) {
+    std::vector<PixelRect> rects;
+    for (const screencopy::PieceRead& p : pieces)
+        if (FullyOnScreen(p.sx, p.sy, p.w, p.h)) rects.push_back({p.sx, p.sy, p.w, p.h});
+    std::vector<std::uint32_t*> landed;
+    if (pieces.size() > 1 && rects.size() == pieces.size() && xconn::HasShm() && xconn::IsDirect32() &&
+        !screensource::Current() && sharedreads::Read(rects, &landed)) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) Land(dst, pieces[i], landed[i]);
+        return true;
+    }
+    for (const screencopy::PieceRead& p : pieces) ReadScreen(dst, p.dx, p.dy, p.w, p.h, p.sx, p.sy);
+    Display* dpy = xconn::Dpy();
+    return LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1;
 }
 
 void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* src, int sx, int sy) {
@@ -289,7 +311,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         pixelpool::AwaitPuts();
         pixelpool::PrepareWrite(b, x, y, w, h);
         if (x == 0 && y == 0 && w == b->width && h == b->height) {
-            screencopy::Copy(b, sx, sy, ReadScreen);
+            screencopy::Copy(b, sx, sy, ReadScreenPieces);
         } else {
             screencopy::Touched(b);
             pixelpool::Unwrap(b);
