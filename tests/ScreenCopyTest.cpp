@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/CaptureGeometry.h"
 #include "imaging/FrameOverlay.h"
 #include "imaging/ScreenGrab.h"
 #include "platform/Gdi.h"
@@ -113,6 +114,52 @@ protected:
 
     static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
 
+    // How the window enlarges a copy: part `from` over a zw x zh bitmap, grid lines every m
+    // pixels over it, drawn plainly or inverting. Other drawings over it may not move with the
+    // picture: strokes that end inside it, one drawn upwards; a whole column off the grid; a
+    // grid line cut short.
+    enum class Extra { Nothing, Strokes, OffGrid, ShortGridLine };
+    struct Painting {
+        PixelRect from;
+        int zw, zh, m;
+        bool grid, invert;
+        Extra extra;
+        std::vector<std::pair<CPoint, CPoint>> lines() const {
+            std::vector<std::pair<CPoint, CPoint>> out;
+            for (int x = 0; grid && x < zw; x += m)
+                out.push_back({{x, 0}, {x, extra == Extra::ShortGridLine && x == m ? zh / 2 : zh}});
+            for (int y = 0; grid && y < zh; y += m) out.push_back({{0, y}, {zw, y}});
+            if (extra == Extra::Strokes) out.insert(out.end(), {{{zw - 1, zh - 1}, {zw - 1, zh / 2}}, {{zw / 3, 2}, {zw / 2, 2}}});
+            if (extra == Extra::OffGrid) out.push_back({{1, 0}, {1, zh}});
+            return out;
+        }
+    };
+    static std::vector<std::uint32_t> Painted(HBITMAP picture, const Painting& p) {
+        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+        HBITMAP zoom = CreateCompatibleBitmap(to, p.zw, p.zh);
+        HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, zoom);
+        StretchBlt(to, 0, 0, p.zw, p.zh, from, p.from.x, p.from.y, p.from.width, p.from.height, SRCCOPY);
+        if (p.invert) SetROP2(to, R2_NOT);
+        for (auto [a, b] : p.lines()) {
+            MoveToEx(to, a.x, a.y, nullptr);
+            LineTo(to, b.x, b.y);
+        }
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        std::vector<std::uint32_t> out = Pixels(zoom);
+        DeleteObject(zoom);
+        return out;
+    }
+    static std::vector<std::uint32_t> Painted(const std::vector<std::uint32_t>& picture, int w, int h, const Painting& p) {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(p.zw) * p.zh);
+        PixelSurface zoom{out.data(), p.zw, p.zh};
+        StretchPixels(zoom, {0, 0, p.zw, p.zh}, {const_cast<std::uint32_t*>(picture.data()), w, h}, p.from);
+        for (auto [a, b] : p.lines()) DrawPixelLine(zoom, a.x, a.y, b.x, b.y, p.invert, 0);
+        return out;
+    }
+
     static std::string* tracePath_;
     static inline std::size_t linesSeen_ = 0;
 };
@@ -130,6 +177,12 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
     for (auto [w, h] : sizes) {
         Area area{pick(0, sw - w), pick(0, sh - h), w, h};
         HBITMAP held = nullptr;  // the copy before, as the program holds it
+        // The window's enlargement, the same from step to step as while the pointer moves; now
+        // and then its size does not divide by the factor.
+        const int m = pick(2, 5);
+        const geometry::Area part = geometry::ZoomSource(w, h, m, pick(0, 1) == 0);
+        Painting painting{{part.x, part.y, part.width, part.height}, part.width * m, part.height * m, m, pick(0, 2) > 0,
+                          pick(0, 1) == 0, pick(0, 1) ? Extra::Nothing : static_cast<Extra>(pick(1, 3))};
         for (int step = 0; step < 120; ++step) {
             int deeds = pick(0, 3);
             for (int i = 0; i < deeds; ++i) others.act(area);
@@ -174,6 +227,12 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
             if (pick(0, 1) == 0) {
                 PixelRect shown{pick(0, w / 2), pick(0, h / 2), w / 3, h / 3};
                 ASSERT_EQ(Zoom(copy, w, h, shown), Zoom(want, w, h, shown)) << "step " << step << ": the zoom";
+            }
+            // Painted as the window paints it, most steps, with an odd size once in a while.
+            if (int paint = pick(0, 9); paint < 8) {
+                Painting p = painting;
+                if (paint == 0) p.zw += 1;
+                ASSERT_EQ(Painted(copy, p), Painted(want, w, h, p)) << "step " << step << ": the painted zoom";
             }
             std::vector<std::uint32_t> got = Pixels(copy);
             if (frame) DrawFrameOverlay(frameRect, true, CRect{});

@@ -5,21 +5,16 @@
 
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ZoomReuse.h"
 
 namespace deferred {
 namespace {
-
-struct LineStep {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool invert = false;
-    std::uint32_t colour = 0;
-};
 
 struct Recipe {
     PixelBuffer* dst = nullptr;
     PixelBuffer* src = nullptr;
     PixelRect from{};
-    std::vector<LineStep> lines;
+    std::vector<zoomreuse::Line> lines;
     std::uint64_t parent = 0;  // the source's name
     std::vector<long> steps;   // the stretch and the lines, as the picture's name is made of them
 };
@@ -54,10 +49,15 @@ void Make(const Recipe& r) {
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
     pixelpool::AwaitPuts();
-    PixelSurface out{d->pixels, d->width, d->height};
-    StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
-                         r.src->originX, r.src->originY);
-    for (const LineStep& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
+    zoomreuse::Recipe z{d, r.src, r.from, r.parent, r.lines};
+    if (!zoomreuse::MakeFromKept(z)) {
+        d->originX = d->originY = 0;
+        PixelSurface out{d->pixels, d->width, d->height};
+        StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
+                             r.src->originX, r.src->originY);
+        for (const zoomreuse::Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
+    }
+    zoomreuse::Made(z);
     d->content = contentid::Derive(r.parent, r.steps);
 }
 
@@ -71,6 +71,7 @@ Recipe* RecipeFor(const PixelBuffer* dst) {
 bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
     if (!dst->pixels || !src->pixels || !src->content || src == dst) return false;
     Forget(dst);
+    zoomreuse::Touched(dst);
     pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
     dst->content = 0;  // named when asked for, once the lines on it are known
     g_recipes.push_back({dst, src, from, {}, src->content,

@@ -22,6 +22,7 @@ struct LastCopy {
 };
 
 LastCopy g_last;
+Move g_move;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -33,6 +34,7 @@ bool OnScreen(const PixelRect& r) {
 void Forget() {
     PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
     g_last = {};
+    g_move = {};
     if (kept) pixelpool::Release(kept);
 }
 
@@ -110,6 +112,7 @@ bool ReadPieces(PixelBuffer* dst, const PixelRect& area, const std::vector<Pixel
 
 // The whole area, read afresh into memory laid out from its start.
 void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
+    g_move = {};
     dst->originX = dst->originY = 0;
     ReadPieces(dst, area, {area}, read);
     dst->content = contentid::Fresh();
@@ -145,7 +148,12 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
     ReadPieces(dst, area, changed, read);
     for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
-    if (!strips.empty() || (!pieces.empty() && !same)) dst->content = contentid::Fresh();
+    if (strips.empty() && (pieces.empty() || same)) return;
+    std::uint64_t previous = dst->content;
+    dst->content = contentid::Fresh();
+    g_move = {previous, dst->content, area.x - before.x, area.y - before.y, {}};
+    for (const std::vector<PixelRect>* list : {&strips, &changed})
+        for (const PixelRect& r : *list) g_move.changed.push_back({r.x - area.x, r.y - area.y, r.width, r.height});
 }
 
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
@@ -195,6 +203,8 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     // caller's next look may come after other clients drew), waits for a later one.
     xconn::ForgetReply();
 }
+
+const Move* LastMove() { return g_move.to ? &g_move : nullptr; }
 
 bool Adopt(PixelBuffer* buffer) {
     if (!buffer || buffer != g_last.buffer || g_last.kept) return false;

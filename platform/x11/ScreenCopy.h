@@ -4,7 +4,10 @@
 // the whole area. Include this only in .cpp files, after any Qt header.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+#include "platform/PixelOps.h"
 
 struct PixelBuffer;
 
@@ -21,6 +24,16 @@ using Reader = bool (*)(PixelBuffer* dst, const std::vector<PieceRead>& pieces);
 
 // Fills the whole of dst with the screen at (sx, sy), as one moment's picture.
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read);
+
+// How the last copy came from the one before: its picture is that one's moved by (dx, dy),
+// except inside `changed` (in the picture's own coordinates), read afresh.
+struct Move {
+    std::uint64_t from = 0, to = 0;  // the pictures' names
+    int dx = 0, dy = 0;
+    std::vector<PixelRect> changed;
+};
+// The last copy's move; nullptr when it was read whole or is gone.
+const Move* LastMove();
 
 // The pool asks before freeing a buffer: true when it is the last copy, which is kept.
 bool Adopt(PixelBuffer* buffer);
