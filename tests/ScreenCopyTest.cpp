@@ -116,7 +116,7 @@ protected:
 
     // How the window enlarges a copy: part `from` over a zw x zh bitmap, grid lines every m
     // pixels over it, drawn plainly or inverting. Other drawings over it may not move with the
-    // picture: strokes that end inside it, one drawn upwards; a whole column off the grid; a
+    // picture: strokes that end inside it, one drawn upwards; a whole row off the grid; a
     // grid line cut short.
     enum class Extra { Nothing, Strokes, OffGrid, ShortGridLine };
     struct Painting {
@@ -130,7 +130,7 @@ protected:
                 out.push_back({{x, 0}, {x, extra == Extra::ShortGridLine && x == m ? zh / 2 : zh}});
             for (int y = 0; grid && y < zh; y += m) out.push_back({{0, y}, {zw, y}});
             if (extra == Extra::Strokes) out.insert(out.end(), {{{zw - 1, zh - 1}, {zw - 1, zh / 2}}, {{zw / 3, 2}, {zw / 2, 2}}});
-            if (extra == Extra::OffGrid) out.push_back({{1, 0}, {1, zh}});
+            if (extra == Extra::OffGrid) out.push_back({{0, 1}, {zw, 1}});
             return out;
         }
     };
@@ -196,6 +196,9 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
             } else if (move == 6) {
                 // Partly off the screen: the layer reads what is on it, the rest is black.
                 area.x = pick(-w / 2, sw - w / 2);
+            } else if (move == 7) {
+                // Straight up or down, as along a column.
+                area.y = std::clamp(area.y + pick(-12, 12), 0, sh - h);
             }
             // The program's own frame is a change like any other's.
             bool frame = pick(0, 3) == 0;

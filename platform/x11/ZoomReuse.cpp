@@ -40,17 +40,17 @@ bool Periodic(std::vector<int> at, int step, int size) {
     return at.back() + step >= size;
 }
 
-// Lines a move by whole source pixels leaves where they were: whole rows and columns, all
-// drawn alike, repeating with the enlargement's cells, as grid lines do.
-bool GridLike(const std::vector<Line>& lines, int w, int h, int mx, int my) {
-    std::vector<int> xs, ys;
+// Lines an upward or downward move by whole source pixels leaves where they were: whole
+// columns anywhere, and whole rows repeating with the enlargement's cells, as grid lines do,
+// all drawn alike.
+bool GridLike(const std::vector<Line>& lines, int w, int h, int my) {
+    std::vector<int> ys;
     for (const Line& l : lines) {
         if (l.invert != lines.front().invert || (!l.invert && l.colour != lines.front().colour)) return false;
         int lo = 0, hi = 0;
         if (l.x0 == l.x1 && l.y0 != l.y1) {
             Span(l.y0, l.y1, &lo, &hi);
             if (lo > 0 || hi < h) return false;
-            xs.push_back(l.x0);
         } else if (l.y0 == l.y1 && l.x0 != l.x1) {
             Span(l.x0, l.x1, &lo, &hi);
             if (lo > 0 || hi < w) return false;
@@ -59,7 +59,7 @@ bool GridLike(const std::vector<Line>& lines, int w, int h, int mx, int my) {
             return false;
         }
     }
-    return Periodic(xs, mx, w) && Periodic(ys, my, h);
+    return Periodic(ys, my, h);
 }
 
 // A recorded line as it falls inside q, drawn into `out`, which holds q's pixels: the same
@@ -122,14 +122,16 @@ bool Fits(const Recipe& r, const screencopy::Move** move) {
     if (r.from.width <= 0 || r.from.height <= 0 || d->width % r.from.width || d->height % r.from.height) return false;
     if (r.from.x < 0 || r.from.y < 0 || r.from.x + r.from.width > r.src->width || r.from.y + r.from.height > r.src->height)
         return false;
-    if (!GridLike(r.lines, d->width, d->height, d->width / r.from.width, d->height / r.from.height)) return false;
+    if (!GridLike(r.lines, d->width, d->height, d->height / r.from.height)) return false;
     static const screencopy::Move still{};
     if (k.parent == r.parent) {
         *move = &still;
         return true;
     }
     *move = screencopy::LastMove();
-    return *move && (*move)->from == k.parent && (*move)->to == r.parent;
+    // A sideways move would leave the picture split inside its rows, and the server puts a
+    // part of a row several times slower than whole rows: that costs more than it saves.
+    return *move && (*move)->from == k.parent && (*move)->to == r.parent && (*move)->dx == 0;
 }
 
 void Drop() {

@@ -1,6 +1,6 @@
 // The last enlargement the layer made, kept for the next one: when the picture it came from has
-// only moved, with a whole factor, the new one is the old one moved, and only the strips that
-// came into view and what changed are enlarged again. Include this only in .cpp files, after
+// only moved up or down, or not at all, and the factor is whole, the new one is the old one
+// moved, and only the rows that came into view and what changed are enlarged again. Include this only in .cpp files, after
 // any Qt header.
 #pragma once
 
