@@ -87,12 +87,18 @@ std::string BenchSummary::SoakLine(const std::string& label, const Sample& s) co
                   label.c_str(), s.wall, s.client, s.server, s.total(), s.clientGrowth, s.serverGrowth);
     std::string line = text;
     if (!s.xresRead) return line + "X resources not read (no X-Resource extension, or our clients not found)\n";
-    if (s.xresGrowth == 0 && s.grown.empty())
-        line += Format("X resources flat at %.0f", s.xresTotal);
+    if (s.xresGrowth > 0)
+        line += Format("X resources GREW by %.0f to %.0f", s.xresGrowth, s.xresTotal);
+    else if (s.xresGrowth < 0)
+        line += Format("X resources fell by %.0f to %.0f", -s.xresGrowth, s.xresTotal);
     else
-        line += Format("X resources CHANGED by %+.0f to %.0f", s.xresGrowth, s.xresTotal);
-    for (std::size_t i = 0; i < s.grown.size(); ++i)
-        line += (i ? ", " : ": grew ") + s.grown[i].first + Format(" +%.0f", s.grown[i].second);
+        line += Format(s.grown.empty() ? "X resources flat at %.0f" : "X resources at %.0f as before, some types MORE", s.xresTotal);
+    // "layer_PIXMAP": the connection, then the type.
+    for (std::size_t i = 0; i < s.grown.size(); ++i) {
+        std::string what = s.grown[i].first;
+        if (std::size_t cut = what.find('_'); cut != std::string::npos) what[cut] = ' ';
+        line += (i ? ", " : ": ") + what + Format(" +%.0f", s.grown[i].second);
+    }
     return line + Format(", pixmap bytes %+.0f\n", s.pixmapBytesGrowth);
 }
 
@@ -149,6 +155,7 @@ std::string BenchSummary::FrameLine(const BenchCase& c, const std::string& label
         std::snprintf(text, sizeof text, "  %-18s", ratio(floor).c_str());
         line += text;
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     return line + "\n";
 }
 
