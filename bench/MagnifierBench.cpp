@@ -1,10 +1,12 @@
 // What one frame of the magnifier window costs, against the floor: the same pixels read from
-// the screen into shared memory and put to a plain window, unscaled, with nothing else done.
+// the screen into shared memory and put to a plain window, unscaled, with nothing else done;
+// or the part shown, enlarged, then also with the pointer moved before each transfer as the
+// frames move it, and also on a 20 ms timer as the running program ticks.
 // Everything runs in one process on one display, so the ratios compare like with like.
 #include <QApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
 
