@@ -188,7 +188,14 @@ std::unique_ptr<FloorWindow> MakeFloor(benchmark::State& state, int w, int h, in
         state.SkipWithError("no shared memory, or the floor's window is not fully visible");
         return nullptr;
     }
+    // One transfer before the timing, as Prepare paints the magnifier once: a new shared
+    // segment's first use faults in every page on both sides, which no later frame pays.
     WarpPointer(Focus(w, h));
+    geometry::Rect source = CaptureAt(Focus(w, h), w, h);
+    if (factor)
+        floor->TransferShown(source);
+    else
+        floor->Transfer(source);
     return floor;
 }
 
