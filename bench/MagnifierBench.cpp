@@ -1,9 +1,12 @@
 // What one frame of the magnifier window costs, against the floor: the same pixels read from
-// the screen into shared memory and put to a plain window, unscaled, with nothing else done.
+// the screen into shared memory and put to a plain window, unscaled, with nothing else done;
+// or the part shown, enlarged, then also with the pointer moved before each transfer as the
+// frames move it, and also on a 20 ms timer as the running program ticks.
 // Everything runs in one process on one display, so the ratios compare like with like.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +43,7 @@
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 #include "bench/FloorWindow.h"
+#include "bench/ServerResources.h"
 
 namespace {
 
@@ -165,29 +170,61 @@ CPoint Wiggle(CPoint focus, long step) {
     return {focus.x + d.x, focus.y + d.y};
 }
 
-// Over the magnifier's client area, which puts the floor's pixels exactly where the
-// magnifier puts its own. Factor 0: the whole area unscaled; otherwise the part shown.
-void Floor(benchmark::State& state, int w, int h, int factor) {
+// The capture a frame takes with the pointer at `at`.
+geometry::Rect CaptureAt(CPoint at, int w, int h) {
+    return geometry::CaptureRect({at.x, at.y}, w, h, xconn::ScreenWidth(), xconn::ScreenHeight());
+}
+
+// A floor over the magnifier's client area, which puts the floor's pixels exactly where the
+// magnifier puts its own; null, and the case skipped, when it cannot be had.
+std::unique_ptr<FloorWindow> MakeFloor(benchmark::State& state, int w, int h, int factor) {
     if (!FitClient(w, h)) {
         state.SkipWithError("the client area could not be sized and placed on the screen");
-        return;
+        return nullptr;
     }
     CRect client = ServerClientRect();
-    FloorWindow floor(g_probe, client.left, client.top, w, h, factor);
-    if (!floor.Ready()) {
+    auto floor = std::make_unique<FloorWindow>(g_probe, client.left, client.top, w, h, factor);
+    if (!floor->Ready()) {
         state.SkipWithError("no shared memory, or the floor's window is not fully visible");
-        return;
+        return nullptr;
     }
-    CPoint focus = Focus(w, h);
-    WarpPointer(focus);
-    geometry::Rect source =
-        geometry::CaptureRect({focus.x, focus.y}, w, h, xconn::ScreenWidth(), xconn::ScreenHeight());
+    // One transfer before the timing, as Prepare paints the magnifier once: a new shared
+    // segment's first use faults in every page on both sides, which no later frame pays.
+    WarpPointer(Focus(w, h));
+    geometry::Rect source = CaptureAt(Focus(w, h), w, h);
+    if (factor)
+        floor->TransferShown(source);
+    else
+        floor->Transfer(source);
+    return floor;
+}
+
+// Factor 0: the whole area unscaled; otherwise the part shown. The pointer stays put.
+void Floor(benchmark::State& state, int w, int h, int factor) {
+    std::unique_ptr<FloorWindow> floor = MakeFloor(state, w, h, factor);
+    if (!floor) return;
+    geometry::Rect source = CaptureAt(Focus(w, h), w, h);
     ServerMeter meter(state);
     for (auto _ : state) {
         if (factor)
-            floor.TransferShown(source);
+            floor->TransferShown(source);
         else
-            floor.Transfer(source);
+            floor->Transfer(source);
+    }
+}
+
+// The part shown, with the hand the frames carry: the pointer moved along their path before
+// each transfer, and the part read where the pointer now is, as a frame reads it.
+void HandFloor(benchmark::State& state, int w, int h, int factor) {
+    std::unique_ptr<FloorWindow> floor = MakeFloor(state, w, h, factor);
+    if (!floor) return;
+    CPoint focus = Focus(w, h);
+    long step = 0;
+    ServerMeter meter(state);
+    for (auto _ : state) {
+        CPoint at = Wiggle(focus, ++step);
+        WarpPointer(at);
+        floor->TransferShown(CaptureAt(at, w, h));
     }
 }
 
@@ -247,6 +284,44 @@ long ResidentKb(long pid) {
     return 0;
 }
 
+// What the server holds for the magnifier's two connections: the layer's own, and the
+// toolkit's, which owns the window. Their pending requests are seen through first.
+struct ConnectionResources {
+    ServerResources layer, toolkit;
+};
+
+ConnectionResources ReadResources() {
+    XSync(xconn::Dpy(), False);
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display* toolkit = x11 ? x11->display() : nullptr) XSync(toolkit, False);
+    // An id from the layer's range names its client; none is made with it.
+    return {ServerResources(g_probe, XAllocID(xconn::Dpy())), ServerResources(g_probe, ClientWindow())};
+}
+
+// The growth of the resource counts as counters: the total, and each type that grew, by
+// connection ("xres_grew_layer_PIXMAP"). No counter "xres_read" when XRes could not be read.
+void CountResourceGrowth(benchmark::State& state, const ConnectionResources& before, const ConnectionResources& after) {
+    struct Side {
+        const char* name;
+        const ServerResources &was, &now;
+    };
+    const Side sides[] = {{"layer", before.layer, after.layer}, {"toolkit", before.toolkit, after.toolkit}};
+    for (const Side& side : sides)
+        if (!side.was.Known() || !side.now.Known()) return;
+    double total = 0, growth = 0, pixmapBytes = 0;
+    for (const Side& side : sides) {
+        total += static_cast<double>(side.now.Total());
+        growth += static_cast<double>(side.now.Total() - side.was.Total());
+        pixmapBytes += static_cast<double>(side.now.PixmapBytes()) - static_cast<double>(side.was.PixmapBytes());
+        for (const auto& [type, more] : side.now.GrownSince(side.was))
+            state.counters[std::string("xres_grew_") + side.name + "_" + type] = static_cast<double>(more);
+    }
+    state.counters["xres_read"] = 1;
+    state.counters["xres_total"] = total;
+    state.counters["xres_growth"] = growth;
+    state.counters["xres_pixmap_bytes_growth"] = pixmapBytes;
+}
+
 // Many ticks in a row, the pointer moving for half of them and still for the rest, each
 // half long enough for the pools to settle: what the program and the server hold must not grow.
 void Soak(benchmark::State& state, int w, int h, int factor) {
@@ -261,6 +336,7 @@ void Soak(benchmark::State& state, int w, int h, int factor) {
         g_dlg->PaintZoom();
     }
     long client = ResidentKb(0), server = ResidentKb(Server().Pid());
+    ConnectionResources before = ReadResources();
     for (auto _ : state) {
         if (++still % 2000 < 1000) WarpPointer(Wiggle(focus, ++step));
         g_dlg->CaptureScreen(true);
@@ -269,16 +345,18 @@ void Soak(benchmark::State& state, int w, int h, int factor) {
     }
     state.counters["client_rss_growth_kb"] = static_cast<double>(ResidentKb(0) - client);
     state.counters["server_rss_growth_kb"] = static_cast<double>(ResidentKb(Server().Pid()) - server);
+    CountResourceGrowth(state, before, ReadResources());
 }
 
 QTimer* g_timer = nullptr;  // the window's own
+constexpr int kTickMs = 20;  // the window's timer, which the paced floor keeps too
 
-// Runs the event loop until the window's timer has ticked and its handler run, without
-// polling, so the wait costs nothing of its own.
-bool NextTick() {
+// Runs the event loop until `timer` has ticked and the handlers connected to it before have
+// run, without polling, so the wait costs nothing of its own.
+bool NextTick(QTimer* timer) {
     QEventLoop loop;
     bool ticked = false;
-    QMetaObject::Connection c = QObject::connect(g_timer, &QTimer::timeout, &loop, [&] {
+    QMetaObject::Connection c = QObject::connect(timer, &QTimer::timeout, &loop, [&] {
         ticked = true;
         loop.quit();
     });
@@ -318,6 +396,11 @@ void Follow(benchmark::State& state, int w, int h, int factor) {
         state.SkipWithError("auto update could not be switched on");
         return;
     }
+    if (g_timer->interval() != kTickMs || g_timer->timerType() != Qt::PreciseTimer) {
+        AutoUpdate(false);
+        state.SkipWithError("the window's timer is not the paced floor's");
+        return;
+    }
     CPoint focus = Focus(w, h);
     long step = 0;
     bool late = false;
@@ -325,10 +408,35 @@ void Follow(benchmark::State& state, int w, int h, int factor) {
         ServerMeter meter(state);
         for (auto _ : state) {
             WarpPointer(Wiggle(focus, ++step));
-            late |= !NextTick();
+            late |= !NextTick(g_timer);
         }
     }
     AutoUpdate(false);
+    if (late) state.SkipWithError("the timer stopped ticking");
+}
+
+// The hand floor at Follow's cadence: the transfer run by a timer like the window's on the
+// same event loop, and waited for as Follow waits for the window's ticks, so that both carry
+// the same wake-ups and the same loop around each tick.
+void PacedFloor(benchmark::State& state, int w, int h, int factor) {
+    std::unique_ptr<FloorWindow> floor = MakeFloor(state, w, h, factor);
+    if (!floor) return;
+    CPoint focus = Focus(w, h), at = focus;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, [&] { floor->TransferShown(CaptureAt(at, w, h)); });
+    pace.start(kTickMs);
+    long step = 0;
+    bool late = false;
+    {
+        ServerMeter meter(state);
+        for (auto _ : state) {
+            at = Wiggle(focus, ++step);
+            WarpPointer(at);
+            late |= !NextTick(&pace);
+        }
+    }
+    pace.stop();
     if (late) state.SkipWithError("the timer stopped ticking");
 }
 
@@ -341,7 +449,7 @@ void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate) {
         state.SkipWithError("auto update could not be set");
         return;
     }
-    NextTick();
+    NextTick(g_timer);
     {
         ServerMeter meter(state);
         for (auto _ : state) {
@@ -389,6 +497,8 @@ void RegisterAll() {
         Add("Floor", w, h, 0, Floor, w, h, 0);
         for (int m : zoomFactors) {
             Add("ShownFloor", w, h, m, Floor, w, h, m);
+            Add("HandFloor", w, h, m, HandFloor, w, h, m);
+            Add("PacedFloor", w, h, m, PacedFloor, w, h, m);
             Add("DragStep", w, h, m, DragStep, w, h, m);
             Add("FollowTick", w, h, m, FollowTick, w, h, m);
             Add("Follow", w, h, m, Follow, w, h, m);
