@@ -91,30 +91,10 @@ protected:
         return total;
     }
 
-    // The part `shown` of a w x h picture enlarged over w x h, through the layer's stretch.
-    static std::vector<std::uint32_t> Zoom(HBITMAP picture, int w, int h, const PixelRect& shown) {
-        HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
-        HBITMAP zoom = CreateCompatibleBitmap(to, w, h);
-        HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, zoom);
-        StretchBlt(to, 0, 0, w, h, from, shown.x, shown.y, shown.width, shown.height, SRCCOPY);
-        SelectObject(from, oldFrom);
-        SelectObject(to, oldTo);
-        DeleteDC(from);
-        DeleteDC(to);
-        std::vector<std::uint32_t> out = Pixels(zoom);
-        DeleteObject(zoom);
-        return out;
-    }
-    // The same from pixels read by the test.
-    static std::vector<std::uint32_t> Zoom(std::vector<std::uint32_t> picture, int w, int h, const PixelRect& shown) {
-        std::vector<std::uint32_t> out(picture.size());
-        StretchPixels({out.data(), w, h}, {0, 0, w, h}, {picture.data(), w, h}, shown);
-        return out;
-    }
-
     static HBITMAP Copy(const Area& a) { return CopyScreenArea(CRect{a.x, a.y, a.x + a.width, a.y + a.height}); }
 
-    // How the window enlarges a copy: part `from` over a zw x zh bitmap, grid lines every m
+    // How the window enlarges a copy, through the layer's stretch and, for the expected
+    // pixels, the plain one: part `from` over a zw x zh bitmap, grid lines every m
     // pixels over it, drawn plainly or inverting. Other drawings over it may not move with the
     // picture: strokes that end inside it, one drawn upwards; a whole row off the grid; a
     // grid line cut short.
@@ -229,7 +209,8 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
             // The zoom is made from the copy as it lies in memory, before anything else reads it.
             if (pick(0, 1) == 0) {
                 PixelRect shown{pick(0, w / 2), pick(0, h / 2), w / 3, h / 3};
-                ASSERT_EQ(Zoom(copy, w, h, shown), Zoom(want, w, h, shown)) << "step " << step << ": the zoom";
+                const Painting plain{shown, w, h, 1, false, false, Extra::Nothing};
+                ASSERT_EQ(Painted(copy, plain), Painted(want, w, h, plain)) << "step " << step << ": the zoom";
             }
             // Painted as the window paints it, most steps, with an odd size once in a while.
             if (int paint = pick(0, 9); paint < 8) {
