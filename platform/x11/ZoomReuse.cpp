@@ -93,13 +93,11 @@ void Remake(PixelBuffer* dst, const Recipe& r, const PixelRect& q) {
                         static_cast<std::size_t>(m.memory.width) * 4);
 }
 
-// The parts of the new enlargement that the old one, moved, does not hold: the bands the move
+// The parts of the new enlargement that the old one, moved, does not hold: the rows the move
 // uncovers, and the enlargement of what changed in the source.
 std::vector<PixelRect> ToRemake(const Recipe& r, int w, int h, int mx, int my, const screencopy::Move& move) {
     std::vector<PixelRect> out;
-    int sx = move.dx * mx, sy = move.dy * my;
-    if (sx > 0) out.push_back({w - sx, 0, sx, h});
-    if (sx < 0) out.push_back({0, 0, -sx, h});
+    int sy = move.dy * my;
     if (sy > 0) out.push_back({0, h - sy, w, sy});
     if (sy < 0) out.push_back({0, 0, w, -sy});
     for (const PixelRect& c : move.changed) {
@@ -110,8 +108,8 @@ std::vector<PixelRect> ToRemake(const Recipe& r, int w, int h, int mx, int my, c
     return out;
 }
 
-// Whether the new enlargement is the kept one moved by whole source pixels: the same sizes,
-// the same part of the source and lines, a whole factor, and a source that only moved.
+// Whether the new enlargement is the kept one moved by whole source rows: the same sizes, the
+// same part of the source and lines, a whole factor, and a source that only moved up or down.
 bool Fits(const Recipe& r, const screencopy::Move** move) {
     const Recipe& k = g_kept.recipe;
     const PixelBuffer* d = r.dst;
@@ -153,8 +151,7 @@ bool MakeFromKept(const Recipe& r) {
     if (area * 100 > static_cast<long>(w) * h * kMostRedonePercent) return false;
     pixelpool::SwapMemory(d, g_kept.buffer);
     Drop();
-    // The new picture's (x, y) is the old one's (x + sx, y + sy): the memory stays, its start moves.
-    d->originX = Wrap(d->originX + move->dx * mx, w);
+    // The new picture's row y is the old one's row y + dy * my: the memory stays, its start moves.
     d->originY = Wrap(d->originY + move->dy * my, h);
     d->stale = false;
     for (const PixelRect& q : redo)
