@@ -30,6 +30,8 @@ const std::map<std::string, std::vector<std::string>> kAgainst = {
     {"DragStep", {"ShownFloor", "Floor", "HandFloor"}},
     {"FollowTick", {"ShownFloor", "Floor", "HandFloor"}},
     {"Follow", {"ShownFloor", "Floor", "HandFloor", "PacedFloor"}},
+    {"FollowTickColumn", {"ShownFloor", "Floor", "HandFloor"}},
+    {"FollowColumn", {"ShownFloor", "Floor", "HandFloor", "PacedFloor"}},
 };
 
 constexpr const char* kGrewPrefix = "xres_grew_";

@@ -163,11 +163,12 @@ bool Prepare(benchmark::State& state, int w, int h, int factor) {
 }
 
 // The pointer's path while it moves: a small circuit around the focus, a few pixels a step, as
-// a hand moves it slowly; most of each capture overlaps the one before.
-CPoint Wiggle(CPoint focus, long step) {
+// a hand moves it slowly; most of each capture overlaps the one before. Along a column it
+// goes up and down only, as down a page.
+CPoint Wiggle(CPoint focus, long step, bool column = false) {
     static const CPoint path[] = {{0, 0}, {3, 1}, {6, 2}, {6, 5}, {4, 7}, {1, 6}, {-2, 4}, {-1, 2}};
     const CPoint& d = path[step % 8];
-    return {focus.x + d.x, focus.y + d.y};
+    return {focus.x + (column ? 0 : d.x), focus.y + d.y};
 }
 
 // The capture a frame takes with the pointer at `at`.
@@ -262,13 +263,13 @@ void DragStep(benchmark::State& state, int w, int h, int factor) {
 
 // One tick of following a moving pointer, called directly: capture at the pointer, frame
 // shown and taken away again, paint.
-void FollowTick(benchmark::State& state, int w, int h, int factor) {
+void FollowTick(benchmark::State& state, int w, int h, int factor, bool column) {
     if (!Prepare(state, w, h, factor)) return;
     CPoint focus = Focus(w, h);
     long step = 0;
     ServerMeter meter(state);
     for (auto _ : state) {
-        WarpPointer(Wiggle(focus, ++step));
+        WarpPointer(Wiggle(focus, ++step, column));
         g_dlg->CaptureScreen(true);
         g_dlg->EraseFrame();
         g_dlg->PaintZoom();
@@ -390,7 +391,7 @@ bool AutoUpdate(bool on) {
 
 // One 20 ms tick of the running program, through its event loop and timer, with auto update
 // on and the pointer moved before each tick.
-void Follow(benchmark::State& state, int w, int h, int factor) {
+void Follow(benchmark::State& state, int w, int h, int factor, bool column) {
     if (!Prepare(state, w, h, factor)) return;
     if (!AutoUpdate(true)) {
         state.SkipWithError("auto update could not be switched on");
@@ -407,7 +408,7 @@ void Follow(benchmark::State& state, int w, int h, int factor) {
     {
         ServerMeter meter(state);
         for (auto _ : state) {
-            WarpPointer(Wiggle(focus, ++step));
+            WarpPointer(Wiggle(focus, ++step, column));
             late |= !NextTick(g_timer);
         }
     }
@@ -500,9 +501,11 @@ void RegisterAll() {
             Add("HandFloor", w, h, m, HandFloor, w, h, m);
             Add("PacedFloor", w, h, m, PacedFloor, w, h, m);
             Add("DragStep", w, h, m, DragStep, w, h, m);
-            Add("FollowTick", w, h, m, FollowTick, w, h, m);
-            Add("Follow", w, h, m, Follow, w, h, m);
+            Add("FollowTick", w, h, m, FollowTick, w, h, m, false);
+            Add("Follow", w, h, m, Follow, w, h, m, false);
         }
+        Add("FollowTickColumn", w, h, 4, FollowTick, w, h, 4, true);
+        Add("FollowColumn", w, h, 4, Follow, w, h, 4, true);
         Add("Refresh", w, h, 4, Refresh, w, h, 4);
         Add("Still", w, h, 4, Idle, w, h, 4, true);
         Add("Resting", w, h, 4, Idle, w, h, 4, false);
