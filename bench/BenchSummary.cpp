@@ -85,7 +85,7 @@ const BenchSummary::Samples* BenchSummary::Find(const std::string& kind, const s
 
 std::string BenchSummary::SoakLine(const std::string& label, const Sample& s) const {
     char text[256];
-    std::snprintf(text, sizeof text, "  %-24s %8.3f %8.3f %8.3f %8.3f  resident memory grew by %.0f kB (client), %.0f kB (server); ",
+    std::snprintf(text, sizeof text, "  %-29s %8.3f %8.3f %8.3f %8.3f  resident memory grew by %.0f kB (client), %.0f kB (server); ",
                   label.c_str(), s.wall, s.client, s.server, s.total(), s.clientGrowth, s.serverGrowth);
     std::string line = text;
     if (!s.xresRead) return line + "X resources not read (no X-Resource extension, or our clients not found)\n";
@@ -120,7 +120,7 @@ std::string BenchSummary::IdleLine(const BenchCase& c, const std::string& label,
         vsMoving = Format("%.3f (%.3f-%.3f)", Median(r), *lo, *hi);
     }
     char text[256];
-    std::snprintf(text, sizeof text, "  %-24s %.4f CPU-s/s (client %.4f, server %.4f); a tick against a moving one %s\n",
+    std::snprintf(text, sizeof text, "  %-29s %.4f CPU-s/s (client %.4f, server %.4f); a tick against a moving one %s\n",
                   label.c_str(), median([](const Sample& x) { return x.total() / x.wall; }),
                   median([](const Sample& x) { return x.client / x.wall; }),
                   median([](const Sample& x) { return x.server / x.wall; }), vsMoving.c_str());
@@ -149,7 +149,7 @@ std::string BenchSummary::FrameLine(const BenchCase& c, const std::string& label
         return Format("%.2f (%.2f-%.2f)", Median(r), *lo, *hi);
     };
     char text[256];
-    std::snprintf(text, sizeof text, "  %-24s %8.3f %8.3f %8.3f %8.3f", label.c_str(), median([](const Sample& x) { return x.wall; }),
+    std::snprintf(text, sizeof text, "  %-29s %8.3f %8.3f %8.3f %8.3f", label.c_str(), median([](const Sample& x) { return x.wall; }),
                   median([](const Sample& x) { return x.client; }), median([](const Sample& x) { return x.server; }),
                   median([](const Sample& x) { return x.total(); }));
     std::string line = text;
@@ -173,7 +173,7 @@ void BenchSummary::Finalize() {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
     char head[256];
-    std::snprintf(head, sizeof head, "\n%-26s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians", "wall",
+    std::snprintf(head, sizeof head, "\n%-31s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians", "wall",
                   "client", "server", "CPU", "CPU/shown floor", "CPU/full floor", "CPU/hand floor", "CPU/paced floor");
     out << head << "  (ratios: median and range over the repetitions, each against the floor's same repetition;\n"
         << "   hand: the shown floor with the pointer moved before each transfer; paced: that, on a 20 ms timer)\n";
