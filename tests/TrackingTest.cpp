@@ -621,6 +621,43 @@ TEST_F(TrackingTest, AutoUpdateFollowsThePointerOnEveryTickAndOffDoesNothing) {
         EXPECT_TRUE(m.trace()[i].starts_with("msg ")) << "a tick did something: " << m.trace()[i];
 }
 
+TEST_F(TrackingTest, FollowingInSmallStepsShowsEveryCaptureExactly) {
+    // Sizes the factor divides, so that each picture can start from the one before, moved.
+    struct Case {
+        int factor;
+        bool grid;
+        int width, height;
+    };
+    const Case cases[] = {{2, false, 320, 240}, {4, true, 256, 192}};
+    // Sideways, up and down, both at once, and back: every way a hand moves it slowly.
+    const CPoint steps[] = {{3, 0}, {0, 2}, {-5, 1}, {4, -3}, {-2, -2}, {7, 5}, {0, -6}, {-6, 0}};
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(c.factor, true, false, false, c.grid));
+        m.start();
+        X().moveWindow(m.top(), 20, 20);
+        Geometry c0 = m.clientGeometry();
+        Geometry top = X().geometry(m.top());
+        X().resizeClient(m.top(), top.width + (c.width - c0.width), top.height + (c.height - c0.height));
+        ASSERT_TRUE(m.waitFor([&] {
+            Geometry now = m.clientGeometry();
+            return now.width == c.width && now.height == c.height && now.x < 200;
+        })) << "client " << m.clientGeometry().width << "x" << m.clientGeometry().height;
+        Geometry client = m.clientGeometry();
+        // Far from the window, so that what it shows is the root's pattern only.
+        int px = X().screenWidth() - 300, py = X().screenHeight() - 250;
+        for (const CPoint& d : steps) {
+            px += d.x;
+            py += d.y;
+            X().movePointer(px, py);
+            Area want = CaptureAround(X(), client, px, py);
+            std::string first;
+            EXPECT_TRUE(m.waitFor([&] {
+                return testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), want, c.factor, true, c.grid), &first) == 0;
+            })) << "x" << c.factor << ", after moving by " << d.x << "," << d.y << ": " << first;
+        }
+    }
+}
+
 TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     // The grid's lines are part of the picture that is left alone.
     MagnifierSession m(X(), Ini(4, true, false, true, true));
