@@ -10,13 +10,9 @@
 namespace deferred {
 namespace {
 
-struct Recipe {
-    PixelBuffer* dst = nullptr;
-    PixelBuffer* src = nullptr;
-    PixelRect from{};
-    std::vector<zoomreuse::Line> lines;
-    std::uint64_t parent = 0;  // the source's name
-    std::vector<long> steps;   // the stretch and the lines, as the picture's name is made of them
+// What the picture is made of, and the same as its name is made of it.
+struct Recipe : zoomreuse::Recipe {
+    std::vector<long> steps;  // the stretch and the lines
 };
 
 std::vector<Recipe> g_recipes;
@@ -49,15 +45,14 @@ void Make(const Recipe& r) {
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
     pixelpool::AwaitPuts();
-    zoomreuse::Recipe z{d, r.src, r.from, r.parent, r.lines};
-    if (!zoomreuse::MakeFromKept(z)) {
+    if (!zoomreuse::MakeFromKept(r)) {
         d->originX = d->originY = 0;
         PixelSurface out{d->pixels, d->width, d->height};
         StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
                              r.src->originX, r.src->originY);
         for (const zoomreuse::Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
     }
-    zoomreuse::Made(z);
+    zoomreuse::Made(r);
     d->content = contentid::Derive(r.parent, r.steps);
 }
 
@@ -74,7 +69,7 @@ bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
     zoomreuse::Touched(dst);
     pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
     dst->content = 0;  // named when asked for, once the lines on it are known
-    g_recipes.push_back({dst, src, from, {}, src->content,
+    g_recipes.push_back({{dst, src, from, src->content, {}},
                          {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
     return true;
 }

@@ -24,7 +24,7 @@ struct Line {
 // What an enlargement is made of: src's `from` stretched over the whole of dst, lines after.
 struct Recipe {
     PixelBuffer* dst = nullptr;
-    const PixelBuffer* src = nullptr;
+    PixelBuffer* src = nullptr;
     PixelRect from{};
     std::uint64_t parent = 0;  // the source's name
     std::vector<Line> lines;
