@@ -110,20 +110,26 @@ std::string BenchSummary::IdleLine(const BenchCase& c, const std::string& label,
         for (const Sample& x : s) v.push_back(f(x));
         return Median(v);
     };
-    // CPU seconds a second, client and server, and a tick of it against a moving tick.
+    // CPU seconds a second, client and server; a tick of it against a moving tick, and the still
+    // tick against one that only asks where the pointer is.
     auto perTick = [](const Sample& x) { return x.total() * 20 / x.wall; };
-    std::string vsMoving = "-";
-    if (const Samples* moving = Find("Follow", c.size, c.factor); moving && !moving->empty()) {
+    auto against = [&](const char* kind, const std::function<double(const Sample&)>& other) -> std::string {
+        const Samples* o = Find(kind, c.size, c.factor);
+        if (!o || o->empty()) return "-";
         std::vector<double> r;
-        for (std::size_t i = 0; i < s.size() && i < moving->size(); ++i) r.push_back(perTick(s[i]) / (*moving)[i].total());
+        for (std::size_t i = 0; i < s.size() && i < o->size(); ++i)
+            if (other((*o)[i]) > 0) r.push_back(perTick(s[i]) / other((*o)[i]));
+        if (r.empty()) return "-";
         auto [lo, hi] = std::minmax_element(r.begin(), r.end());
-        vsMoving = Format("%.3f (%.3f-%.3f)", Median(r), *lo, *hi);
-    }
-    char text[256];
-    std::snprintf(text, sizeof text, "  %-29s %.4f CPU-s/s (client %.4f, server %.4f); a tick against a moving one %s\n",
+        return Format("%.3f (%.3f-%.3f)", Median(r), *lo, *hi);
+    };
+    std::string vsMoving = against("Follow", [](const Sample& x) { return x.total(); });
+    std::string vsAsking = c.kind == "Still" ? "; against asking " + against("Asking", perTick) : "";
+    char text[320];
+    std::snprintf(text, sizeof text, "  %-29s %.4f CPU-s/s (client %.4f, server %.4f); a tick against a moving one %s%s\n",
                   label.c_str(), median([](const Sample& x) { return x.total() / x.wall; }),
                   median([](const Sample& x) { return x.client / x.wall; }),
-                  median([](const Sample& x) { return x.server / x.wall; }), vsMoving.c_str());
+                  median([](const Sample& x) { return x.server / x.wall; }), vsMoving.c_str(), vsAsking.c_str());
     return text;
 }
 
@@ -165,7 +171,7 @@ std::string BenchSummary::Line(const std::string& name, const Samples& s) const 
     const BenchCase& c = cases_.at(name);
     std::string label = c.kind + " " + c.size + (c.factor ? " x" + std::to_string(c.factor) : "");
     if (c.kind == "Soak") return SoakLine(label, s[0]);
-    if (c.kind == "Still" || c.kind == "Resting") return IdleLine(c, label, s);
+    if (c.kind == "Still" || c.kind == "Resting" || c.kind == "Asking") return IdleLine(c, label, s);
     return FrameLine(c, label, s);
 }
 

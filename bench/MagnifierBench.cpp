@@ -442,14 +442,22 @@ void PacedFloor(benchmark::State& state, int w, int h, int factor) {
 }
 
 // A fifth of a second of the running program with the pointer and the screen still, auto
-// update on (still) or off (resting, the floor of a program that waits for its timer). The
-// event loop runs undisturbed: the cost per second is the cost of the ticks.
-void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate) {
+// update on (still) or off (resting, the floor of a program that waits for its timer; asking,
+// the floor of a still tick: resting, and each tick asks where the pointer is, as following
+// it needs). The event loop runs undisturbed: the cost per second is the cost of the ticks.
+void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate, bool ask) {
     if (!Prepare(state, w, h, factor)) return;
     if (!AutoUpdate(autoUpdate)) {
         state.SkipWithError("auto update could not be set");
         return;
     }
+    // On the window's own timer, so that the asking wakes nothing more.
+    QMetaObject::Connection asking;
+    if (ask)
+        asking = QObject::connect(g_timer, &QTimer::timeout, [] {
+            CPoint at;
+            GetCursorPos(&at);
+        });
     NextTick(g_timer);
     {
         ServerMeter meter(state);
@@ -459,6 +467,7 @@ void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate) {
             loop.exec();
         }
     }
+    QObject::disconnect(asking);
     AutoUpdate(false);
 }
 
@@ -507,8 +516,9 @@ void RegisterAll() {
         Add("FollowTickColumn", w, h, 4, FollowTick, w, h, 4, true);
         Add("FollowColumn", w, h, 4, Follow, w, h, 4, true);
         Add("Refresh", w, h, 4, Refresh, w, h, 4);
-        Add("Still", w, h, 4, Idle, w, h, 4, true);
-        Add("Resting", w, h, 4, Idle, w, h, 4, false);
+        Add("Still", w, h, 4, Idle, w, h, 4, true, false);
+        Add("Resting", w, h, 4, Idle, w, h, 4, false, false);
+        Add("Asking", w, h, 4, Idle, w, h, 4, false, true);
     }
 }
 

@@ -48,7 +48,7 @@ void Shutdown() {
 
 void Settle() {
     displayfigure::Settle();
-    xconn::ForgetReply();
+    xconn::EndHandler();
 }
 
 void NameWindow(unsigned long window, const char* name) {

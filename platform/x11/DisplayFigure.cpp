@@ -92,7 +92,7 @@ void RestoreRoot(const std::vector<OverlayPixel>& pixels) {
         XSetForeground(dpy, gc.get(), f.ToNative(p.original));
         XDrawPoint(dpy, xconn::Root(), gc.get(), p.x, p.y);
     }
-    XFlush(dpy);
+    xconn::Flush();
 }
 
 void TakeDown(State& s) {

@@ -168,12 +168,12 @@ void OverlayWindows::Show(const std::vector<OverlayPatch>& patches) {
     if (!canvas_) canvas_ = std::make_unique<Canvas>();
     for (const OverlayPatch& p : patches)
         if (p.bounds.width > 0 && p.bounds.height > 0) windows_.push_back(std::make_unique<Shaped>(p, *canvas_));
-    XFlush(xconn::Dpy());
+    xconn::Flush();
 }
 
 // No round trip needed: a screen read on this connection comes after the windows are gone.
 void OverlayWindows::Hide() {
     if (windows_.empty()) return;
     windows_.clear();
-    XFlush(xconn::Dpy());
+    xconn::Flush();
 }

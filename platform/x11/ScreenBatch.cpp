@@ -64,7 +64,7 @@ void Send(ScreenBatch& b) {
                            static_cast<unsigned>(op.d));
         }
     }
-    XFlush(dpy);
+    xconn::Flush();
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         damage::Taken(area);
     }
     XUngrabServer(dpy);
-    XFlush(dpy);
+    xconn::Flush();
     g_last = {dst, false, area};
 }
 

@@ -199,7 +199,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     // On its way before the handler returns; the shared pixels stay the server's until it
     // has handled the put.
     if (src->image && src->segment && xconn::HasShm()) pixelpool::PutSent();
-    XFlush(dpy);
+    xconn::Flush();
     *shown = put;
     trace::Event("put", {w, h});
 }
@@ -273,7 +273,7 @@ BOOL DeleteDC(HDC dc) {
     dc->pens.reset();
     if (dc->kind == DcKind::WholeDisplay) {
         displayfigure::End();
-        XFlush(xconn::Dpy());
+        xconn::Flush();
     }
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     return TRUE;

@@ -18,6 +18,8 @@ bool g_randr = false;
 int g_randrEventBase = 0;
 unsigned long g_errors = 0;
 unsigned long g_replied = 0;  // the last request the noted reply answered
+unsigned long g_eventsReplied = 0;  // the same, for looks at the events in this handler
+unsigned long g_flushedAt = 0;  // the next request at the last flush
 bool g_readOutside = false;
 
 // Carried on, but not silently: the trace names the request, the error and the resource.
@@ -128,11 +130,17 @@ const char* WhyUnsupported() {
     return "";
 }
 
-void NoteReply() { g_replied = g_dpy ? NextRequest(g_dpy) - 1 : 0; }
+void NoteReply() {
+    g_replied = g_eventsReplied = g_dpy ? NextRequest(g_dpy) - 1 : 0;
+    // Waiting for it sent everything before.
+    g_flushedAt = g_replied + 1;
+}
 
 bool Synced() { return g_dpy && g_replied && NextRequest(g_dpy) - 1 == g_replied; }
 
 void ForgetReply() { g_replied = 0; }
+
+void EndHandler() { g_replied = g_eventsReplied = 0; }
 
 void NoteReadOutsideXlib() { g_readOutside = true; }
 
@@ -141,8 +149,15 @@ bool ReadOutsideXlib() { return std::exchange(g_readOutside, false); }
 bool NextEvent(int type, XEvent* event) {
     if (!g_dpy) return false;
     // A look at an empty queue that finds nothing would go on to read the socket: a system call.
-    if (Synced() && XEventsQueued(g_dpy, QueuedAlready) == 0) return false;
+    bool replied = g_eventsReplied && NextRequest(g_dpy) - 1 == g_eventsReplied;
+    if (replied && XEventsQueued(g_dpy, QueuedAlready) == 0) return false;
     return XCheckTypedEvent(g_dpy, type, event);
+}
+
+void Flush() {
+    if (!g_dpy || NextRequest(g_dpy) == g_flushedAt) return;
+    XFlush(g_dpy);
+    g_flushedAt = NextRequest(g_dpy);
 }
 
 unsigned long ErrorCount() { return g_errors; }

@@ -61,16 +61,22 @@ bool TakeScreenEvent(XEvent& event);
 // copy was made at that moment, it serves as a round trip would.
 void NoteReply();
 bool Synced();
-// A later moment is wanted from here on.
+// A later moment is wanted from here on, for copies; looks at the events still trust the reply
+// until the handler ends.
 void ForgetReply();
+// The handler ended: the next look at the events reads the socket.
+void EndHandler();
 // Replies waited for through XCB read events off the connection while Xlib's count of requests
 // stands still: the window watch's next look then reads the connection once more.
 void NoteReadOutsideXlib();
 // Whether that happened since the last time this was asked.
 bool ReadOutsideXlib();
-// Takes the next event of the type that has come in: from the queue alone while Synced() (the
-// reply brought everything before it), otherwise also from what waits on the socket.
+// Takes the next event of the type that has come in: from the queue alone while the handler has
+// sent nothing since a reply (it brought everything before it), otherwise also from what waits
+// on the socket.
 bool NextEvent(int type, XEvent* event);
+// XFlush, unless nothing was asked since the last: an empty flush still reads the socket.
+void Flush();
 
 // X errors are recorded, each written to the trace, and the program carries on; returns the
 // count so far.
