@@ -1,5 +1,6 @@
-// The layer's own X connection: an X error is traced and carried on, and a RandR change of the
-// screen size reaches the screen metrics.
+// The layer's own X connection: an X error is traced and carried on, a RandR change of the
+// screen size reaches the screen metrics, and a look at the events finds what another client
+// caused before it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +12,10 @@
 #include <thread>
 
 #include "platform/Gdi.h"
+#include "platform/seam/Display.h"
 
 // Last: Xlib's macros would break the headers above.
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/x11/XConnection.h"
@@ -137,6 +140,51 @@ TEST_F(XConnectionTest, ScreenMetricsFollowARandRSizeChange) {
     }
     EXPECT_TRUE(WaitUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height; }))
         << "back to " << width << "x" << height;
+}
+
+// A pointer's reply brings in every event sent before it, and until the handler ends or more is
+// sent, looks trust it and leave the socket alone. Past either, what another client caused
+// since must be found.
+TEST_F(XConnectionTest, ALookAtTheEventsFindsWhatAnotherClientCausedBeforeIt) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    Atom name = XInternAtom(other, "ORBISK_TEST_MARK", False);
+    XSelectInput(xconn::Dpy(), xconn::Root(), PropertyChangeMask);
+    XSync(xconn::Dpy(), False);
+    // Another client changes a property of the root, and the server has sent us the event.
+    auto change = [&] {
+        long value = 1;
+        XChangeProperty(other, DefaultRootWindow(other), name, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&value), 1);
+        XSync(other, False);
+    };
+    struct Case {
+        const char* why;
+        bool changeFirst;  // before the pointer's reply, which then brings it in
+        bool endHandler;   // the handler ends after the change
+        bool sendAfter;    // the layer sends a request after the change
+    };
+    const Case cases[] = {
+        {"changed before the pointer's reply", true, false, false},
+        {"changed after the reply, in a handler that ended", false, true, false},
+        {"changed after the reply, with a request sent since", false, false, true},
+    };
+    for (const Case& c : cases) {
+        XEvent e;
+        while (XCheckTypedEvent(xconn::Dpy(), PropertyNotify, &e)) {
+        }
+        CPoint pointer;
+        if (c.changeFirst) change();
+        GetCursorPos(&pointer);
+        if (!c.changeFirst) change();
+        if (c.endHandler) display::Settle();
+        if (c.sendAfter) XNoOp(xconn::Dpy());
+        EXPECT_TRUE(xconn::NextEvent(PropertyNotify, &e)) << c.why;
+        display::Settle();
+    }
+    XSelectInput(xconn::Dpy(), xconn::Root(), NoEventMask);
+    XDeleteProperty(other, DefaultRootWindow(other), name);
+    XCloseDisplay(other);
 }
 
 }  // namespace
