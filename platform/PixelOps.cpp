@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Source index for each destination step, or -1 when it falls outside the source; the picture's
@@ -113,6 +117,34 @@ void StretchRow(std::uint32_t* out, const std::uint32_t* in, const std::vector<C
     }
 }
 
+// An enlargement larger than this is written past the caches: nothing reads it again before it
+// leaves them, and a store that bypasses them need not fetch the line it writes first.
+constexpr std::size_t kStreamedBytes = std::size_t{16} << 20;
+
+bool Streamed(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 > kStreamedBytes;
+}
+
+void StreamRow(std::uint32_t* out, const std::uint32_t* in, std::size_t n) {
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 16; ++i) out[i] = in[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    for (; i < n; ++i) out[i] = in[i];
+#else
+    std::memcpy(out, in, n * 4);
+#endif
+}
+
+// The streamed stores are seen by other processes (the X server reading the shared pixels) only
+// after this.
+void EndStreaming() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 void StretchPixels(PixelSurface dst, PixelRect d, const PixelSurface& src, PixelRect s) {
@@ -130,22 +162,31 @@ void StretchWrappedPixels(PixelSurface dst, PixelRect d, const PixelSurface& src
                  : ColumnRuns(SourceIndices(d.width, s.x, s.width, src.width, originX), x0 - d.x, x1 - d.x);
     const std::vector<RunSpan> spans = Spans(runs);
     std::vector<int> rows = noSource ? std::vector<int>{} : SourceIndices(d.height, s.y, s.height, src.height, originY);
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    // Streamed: each row is built in a cached scratch row and then written out.
+    const bool streamed = Streamed(x1 - x0, y1 - y0);
+    std::vector<std::uint32_t> built(streamed ? n : 0);
     int prevRow = -2;
     for (int y = y0; y < y1; ++y) {
-        std::uint32_t* out = dst.pixels + static_cast<std::size_t>(y) * dst.width;
+        std::uint32_t* out = dst.pixels + static_cast<std::size_t>(y) * dst.width + x0;
         int srcRow = noSource ? -1 : rows[static_cast<std::size_t>(y - d.y)];
         if (srcRow == prevRow && y > y0) {
             // Repeated source rows are the common case when enlarging: copy the row just built.
-            std::memcpy(out + x0, out - dst.width + x0, static_cast<std::size_t>(x1 - x0) * 4);
+            if (streamed)
+                StreamRow(out, built.data(), n);
+            else
+                std::memcpy(out, out - dst.width, n * 4);
             continue;
         }
         prevRow = srcRow;
-        if (srcRow < 0) {
-            FillRow(out + x0, x1 - x0, 0);
-            continue;
-        }
-        StretchRow(out + x0, src.pixels + static_cast<std::size_t>(srcRow) * src.width, runs, spans);
+        std::uint32_t* row = streamed ? built.data() : out;
+        if (srcRow < 0)
+            FillRow(row, x1 - x0, 0);
+        else
+            StretchRow(row, src.pixels + static_cast<std::size_t>(srcRow) * src.width, runs, spans);
+        if (streamed) StreamRow(out, row, n);
     }
+    if (streamed) EndStreaming();
 }
 
 void CopyPixels(PixelSurface dst, int dx, int dy, const PixelSurface& src, PixelRect s) {

@@ -62,6 +62,9 @@ TEST(StretchPixels, EveryFactorAndOffsetMatchesTheMapping) {
         {"clipped on the left and at the bottom", 40, 12, {-7, 5, 48, 14}, {3, 3, 24, 7}},
         {"source partly off the left and top: black there", 40, 16, {0, 0, 40, 16}, {-3, -2, 20, 8}},
         {"source partly off the right", 40, 8, {0, 0, 40, 8}, {90, 0, 20, 4}},
+        // Large enough to be written past the caches; an odd width starts rows at every alignment.
+        {"past the caches", 2049, 2100, {0, 0, 2049, 2100}, {0, 0, 100, 70}},
+        {"past the caches, clipped, black off the source", 2049, 2100, {-3, 2, 2060, 2100}, {-2, -1, 100, 70}},
     };
     auto src = Numbered(100, 70);
     for (const Case& c : cases) {
