@@ -1,5 +1,7 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
-# Each installs what is missing first, so nothing else needs doing by hand.
+# Each installs what is missing first, so nothing else needs doing by hand: `make run` (and
+# build, install, package) what building and running need, `make test` (and bench) what the
+# tests add as well.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -13,26 +15,47 @@ PREFIX     ?= /usr/local
 # Wide enough that a 3840x2160 capture in one corner stays clear of the window in the other.
 BENCH_SCREEN ?= 7680x2400
 
-.PHONY: all deps build build-asan run install package test test-plain test-asan test-matrix bench clean
+# The packages are installed once, and again only when the scripts that name them change:
+# a build with nothing to do neither asks apt nor sudo. `make deps` looks again regardless.
+DEPS_STAMP      = $(BUILD)/.deps-stamp
+TEST_DEPS_STAMP = $(BUILD)/.test-deps-stamp
+
+.PHONY: all deps build build-tests build-asan run install package test test-plain test-asan test-matrix bench clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	rm -f $(DEPS_STAMP) $(TEST_DEPS_STAMP)
+	$(MAKE) --no-print-directory $(DEPS_STAMP) $(TEST_DEPS_STAMP)
 
-$(BUILD)/build.ninja: | deps
-	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$(DEPS_STAMP): scripts/install-deps
+	scripts/install-deps
+	@mkdir -p $(@D) && touch $@
 
-$(ASAN_BUILD)/build.ninja: | deps
+$(TEST_DEPS_STAMP): scripts/install-deps scripts/build-screencast-backend
+	scripts/install-deps --tests
+	@mkdir -p $(@D) && touch $@
+
+# The tests are built along with the program where their packages are there; `make test`
+# installs them and switches them on.
+$(BUILD)/build.ninja: | $(DEPS_STAMP)
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=$$(scripts/install-deps --tests --check && echo ON || echo OFF)
+
+$(ASAN_BUILD)/build.ninja: | $(TEST_DEPS_STAMP)
 	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORBISK_SANITIZE=ON
 
-$(BENCH_BUILD)/build.ninja: | deps
+$(BENCH_BUILD)/build.ninja: | $(TEST_DEPS_STAMP)
 	$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORBISK_BENCH=ON
 
-build: deps $(BUILD)/build.ninja
+build: $(DEPS_STAMP) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps $(ASAN_BUILD)/build.ninja
+build-tests: $(TEST_DEPS_STAMP) $(BUILD)/build.ninja
+	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: $(TEST_DEPS_STAMP) $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # On a desktop the magnifier runs on the user's display; with none it runs on a
@@ -50,19 +73,19 @@ package: build
 
 test: test-plain test-asan test-matrix
 
-test-plain: build
-	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure -LE bed
+test-plain: build-tests
+	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -LE bed
 
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE bed
+	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -LE bed
 
 # The display table: window managers, depths, monitors, compositors (scripts/test-matrix).
-test-matrix: build
+test-matrix: build-tests
 	scripts/test-matrix $(BUILD)
 
-bench: deps $(BENCH_BUILD)/build.ninja
+bench: $(TEST_DEPS_STAMP) $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/with-xvfb --size $(BENCH_SCREEN) -- $(BENCH_BUILD)/bench/orbisk_bench
 
