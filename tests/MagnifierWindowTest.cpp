@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,6 +76,27 @@ TEST_F(MagnifierWindowTest, FirstStartShowsTheScreenCentreAtOneToOne) {
     std::string first;
     EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, c.width, c.height}, 0, 0, c.width, c.height, 0),
                               &first), 0) << first;
+}
+
+// A session that calls itself Wayland on a plain X server: the server is what counts, so the
+// picture comes from it and nothing is said about XWayland or a screen cast.
+TEST_F(MagnifierWindowTest, AWaylandSessionVariableOnAPlainXServerChangesNothing) {
+    const std::pair<const char*, const char*> variables[] = {{"XDG_SESSION_TYPE", "wayland"},
+                                                             {"WAYLAND_DISPLAY", "wayland-0"}};
+    for (auto [name, value] : variables) {
+        MagnifierSession m(X());
+        m.setEnvironment(name, value);
+        m.start();
+        Geometry c = m.clientGeometry();
+        int left = X().screenWidth() / 2 - c.width / 2, topY = X().screenHeight() / 2 - c.height / 2;
+        std::string first;
+        EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, c.width, c.height}, 0, 0, c.width,
+                                                                 c.height, 0), &first), 0) << name << ": " << first;
+        X().closeWindow(m.top());
+        EXPECT_EQ(m.process().waitExit(std::chrono::seconds(10)), std::optional<int>(0)) << name;
+        std::string err = m.process().stderrText();
+        EXPECT_EQ(err.find("Wayland"), std::string::npos) << name << ": " << err;
+    }
 }
 
 TEST_F(MagnifierWindowTest, ScrollBarChangesTheFactorAndNeverMovesByItself) {
@@ -251,12 +273,12 @@ TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
         return now.width == 205 && now.height == 186 && !m.messages(kWmSize).empty() &&
                m.messages(kWmSize).back().find(" 12189901") != std::string::npos;  // 186 << 16 | 205
     })) << "client " << m.clientGeometry().width << "x" << m.clientGeometry().height;
-    int puts = m.puts();
-    m.waitFor([&] { return m.puts() > puts; }, std::chrono::milliseconds(500));
-    // Source (68, 62, 68, 62) of a capture centred on the screen centre.
+    // Source (68, 62, 68, 62) of a capture centred on the screen centre, once the resize's
+    // picture is put.
     int left = X().screenWidth() / 2 - 205 / 2, topY = X().screenHeight() / 2 - 186 / 2;
+    testx::Expectation want = testx::Zoomed(X(), Area{left, topY, 205, 186}, 68, 62, 68, 62, 0);
     std::string first;
-    EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, 205, 186}, 68, 62, 68, 62, 0), &first), 0) << first;
+    EXPECT_TRUE(m.waitFor([&] { return CountMismatches(m.grabClient(), want, &first) == 0; })) << first;
 }
 
 TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {

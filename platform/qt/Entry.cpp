@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/WinApp.h"
@@ -16,10 +15,9 @@
 
 namespace {
 
-bool WaylandSession() {
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return std::getenv("WAYLAND_DISPLAY") || (type && std::strcmp(type, "wayland") == 0);
-}
+// Asked of the server: the session's variables can say Wayland while the display is a plain
+// X server (a nested or remote one), which shows the whole screen by itself.
+bool WaylandSession() { return display::IsXWayland(); }
 
 // On a Wayland desktop the screen comes through the screen-cast portal once the settings have a
 // place (the user's choice of monitor is kept there); without it, XWayland shows only X windows.

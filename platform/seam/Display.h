@@ -9,6 +9,8 @@ namespace display {
 bool Open();
 // Empty when the screen's pixels can be read and painted; otherwise why not, in a few words.
 std::string WhyUnsupported();
+// Whether the server is XWayland, where the root shows only X windows.
+bool IsXWayland();
 // Frees what the connection keeps between frames; for the end of the program.
 void Shutdown();
 // Puts on the screen what drawing on it left waiting; after every message the program handles.

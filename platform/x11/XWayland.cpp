@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/seam/Display.h"
 #include "platform/x11/XConnection.h"
 
 namespace xwayland {
@@ -53,3 +54,5 @@ bool Running() {
 }
 
 }  // namespace xwayland
+
+bool display::IsXWayland() { return xwayland::Running(); }
