@@ -42,25 +42,15 @@ Area AreaOf(const Geometry& g) { return {g.x, g.y, g.width, g.height}; }
 Area AreaOf(const testx::PaintedWindow& w) { return {w.x, w.y, w.width, w.height}; }
 
 // What the screen shows outside the magnifier: the root pattern, under the other clients'
-// windows in their colours, the later ones on top; as the screen's pixels read back.
+// windows in their colours, the later ones on top.
 using Others = std::vector<std::unique_ptr<testx::PaintedWindow>>;
-
-std::uint32_t Expected(const testx::XSession& x, const Others& others, int px, int py) {
-    for (auto it = others.rbegin(); it != others.rend(); ++it)
-        if (AreaOf(**it).contains(px, py)) return x.shown((*it)->rgb);
-    return x.shown(testx::XSession::patternPixel(px, py));
-}
 
 // The screen outside `spared` shows what the other clients show and nothing else.
 bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where, const Others& others = {}) {
+    std::vector<testx::Painted> painted;
+    for (const auto& o : others) painted.push_back({AreaOf(*o), o->rgb});
     testx::Image screen = x.grabRoot(0, 0, x.screenWidth(), x.screenHeight());
-    for (int y = 0; y < screen.height; ++y)
-        for (int px = 0; px < screen.width; ++px)
-            if (!spared.contains(px, y) && screen.at(px, y) != Expected(x, others, px, y)) {
-                *where = "mark at " + std::to_string(px) + "," + std::to_string(y);
-                return false;
-            }
-    return true;
+    return testx::SameOutside(screen, testx::ExpectedScreen(x, painted), spared, where);
 }
 
 // A tick's frame flashes on the screen between its draw and its erase, and other clients
@@ -109,15 +99,21 @@ unsigned SeedFromEnvironment(unsigned fallback) {
 }
 
 // Moves the magnifier's window, frame and all, as another client would, and waits until the
-// window manager has placed it there (or as near as the screen lets it).
-void MoveFrameTo(MagnifierSession& m, int x, int y) {
+// window manager has placed it there (or as near as the screen lets it); false if it never moves.
+[[nodiscard]] bool MoveFrameTo(MagnifierSession& m, int x, int y) {
     unsigned long frame = testx::ScreenTest::X().topLevelOf(m.top());
     Geometry before = testx::ScreenTest::X().geometry(frame);
     testx::ScreenTest::X().moveWindow(m.top(), x, y);
-    m.waitFor([&] {
+    return m.waitFor([&] {
         Geometry now = testx::ScreenTest::X().geometry(frame);
         return (now.x == x && now.y == y) || now.x != before.x || now.y != before.y;
     }, std::chrono::seconds(2));
+}
+
+// Whether the program's last WM_SIZE gave the client the size it has now.
+bool SawSize(MagnifierSession& m, const Geometry& client) {
+    std::vector<std::string> sizes = m.messages(kWmSize);
+    return !sizes.empty() && sizes.back().ends_with(" " + std::to_string(client.height << 16 | client.width));
 }
 
 class RandomSession {
@@ -255,11 +251,13 @@ private:
         log_ << "resize " << w << "x" << h << "\n";
         Geometry top = x_.geometry(m_->top()), c = m_->clientGeometry();
         x_.resizeClient(m_->top(), top.width + (w - c.width), top.height + (h - c.height));
-        // The window manager may adjust the size; what counts is that the program has seen it.
-        m_->waitFor([&] {
+        // The window manager may settle on another size; what counts is that the program has
+        // seen the size the window took.
+        ASSERT_TRUE(m_->waitFor([&] {
             Geometry now = m_->clientGeometry();
-            return now.width == w && now.height == h;
-        }, std::chrono::seconds(2));
+            bool changed = now.width != c.width || now.height != c.height;
+            return (now.width == w && now.height == h) || (changed && SawSize(*m_, now));
+        }, std::chrono::seconds(2))) << log_.str();
     }
 
     // Keys reach the focused window, so the user gives the magnifier the focus first when it
@@ -453,9 +451,9 @@ private:
         Geometry before = x_.geometry(x_.topLevelOf(m_->top()));
         int toX = std::max(0, frame.x - 30), toY = std::max(0, frame.y - 30);
         log_ << "own window over the frame at " << toX << "," << toY << "\n";
-        MoveFrameTo(*m_, toX, toY);
+        ASSERT_TRUE(MoveFrameTo(*m_, toX, toY)) << log_.str();
         ASSERT_TRUE(m_->sync()) << log_.str();
-        MoveFrameTo(*m_, before.x, before.y);
+        ASSERT_TRUE(MoveFrameTo(*m_, before.x, before.y)) << log_.str();
     }
 
     testx::XSession& x_;
@@ -680,7 +678,10 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     auto quietFor = [&](std::size_t n) {
         int puts = m.puts(), paints = m.paints();
         std::size_t from = ticks();
-        m.waitFor([&] { return ticks() >= from + n; });
+        if (!m.waitFor([&] { return ticks() >= from + n; })) {
+            ADD_FAILURE() << "fewer than " << n << " ticks";
+            return false;
+        }
         bool quiet = m.puts() == puts && m.paints() >= paints + static_cast<int>(n) - 2;
         if (!quiet) ADD_FAILURE() << m.puts() - puts << " puts, " << m.paints() - paints << " paints in " << n << " ticks";
         return quiet;
@@ -699,7 +700,7 @@ TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
         std::string first;
         return testx::CountMismatches(m.grabClient(), shown, &first) == 0;
     };
-    m.waitFor([&] { return ticks() >= 3; });
+    ASSERT_TRUE(m.waitFor([&] { return ticks() >= 3; }));
     EXPECT_TRUE(quietFor(10)) << "ticks on a still screen put the same picture again";
     EXPECT_TRUE(showsIt());
 
@@ -770,9 +771,9 @@ TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
          [](MagnifierSession&, const Area& f) { testx::PaintedWindow w(f.x - 10, f.y - 10, 50, 50, 0x30A050, false); }},
         {"the magnifier's own window moved over its frame and back",
          [](MagnifierSession& m, const Area& f) {
-             MoveFrameTo(m, f.x - 20, f.y - 20);
+             ASSERT_TRUE(MoveFrameTo(m, f.x - 20, f.y - 20));
              ASSERT_TRUE(m.sync());
-             MoveFrameTo(m, 600, 500);
+             ASSERT_TRUE(MoveFrameTo(m, 600, 500));
          }},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/Image.h"
 
@@ -26,6 +27,20 @@ using Expectation = std::function<std::uint32_t(int x, int y)>;
 
 // How many pixels differ; the first is described in *first.
 int CountMismatches(const Image& shown, const Expectation& expected, std::string* first);
+
+// Another client's window, in one colour.
+struct Painted {
+    Area area;
+    std::uint32_t rgb = 0;
+};
+
+// The whole screen as `screen` reads it back: the root pattern under `windows`, the later ones
+// on top.
+Image ExpectedScreen(const XSession& screen, const std::vector<Painted>& windows);
+
+// Whether the two images of the same size agree outside `spared`; the first pixel that does
+// not is described in *where.
+bool SameOutside(const Image& shown, const Image& expected, const Area& spared, std::string* where);
 
 // The client area for a capture of the root pattern at `capture`, zoomed from the source
 // rectangle (sx, sy, sw, sh) of it with each client pixel taken from the source pixel it

@@ -207,6 +207,17 @@ std::uint32_t XSession::shownInverted(std::uint32_t rgb) const {
     return channels_->unpack(channels_->inverted(channels_->pack(rgb)));
 }
 
+const Image& XSession::shownPattern() const {
+    int w = screenWidth(), h = screenHeight();
+    if (shownPattern_.width == w && shownPattern_.height == h) return shownPattern_;
+    shownPattern_.width = w;
+    shownPattern_.height = h;
+    shownPattern_.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) shownPattern_.pixels[static_cast<std::size_t>(y) * w + x] = shown(patternPixel(x, y));
+    return shownPattern_;
+}
+
 Image XSession::grabRootNative(int x, int y, int w, int h) { return grab(x, y, w, h, true); }
 
 Image XSession::grab(int x, int y, int w, int h, bool native) {

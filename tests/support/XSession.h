@@ -68,6 +68,8 @@ public:
     std::uint32_t shown(std::uint32_t rgb) const;
     // The same after an inverting draw flipped every bit of the screen's pixel.
     std::uint32_t shownInverted(std::uint32_t rgb) const;
+    // The whole root pattern in those colours, made once for the screen's size.
+    const Image& shownPattern() const;
 
     void movePointer(int x, int y);
     void buttonDown(int button = 1);
@@ -168,6 +170,7 @@ private:
     int lastError_ = 0;
     long pingSerial_ = 0;
     std::optional<ScreenChannels> channels_;  // the default visual's, known once the display is open
+    mutable Image shownPattern_;
 };
 
 }  // namespace testx
