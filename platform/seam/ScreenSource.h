@@ -17,7 +17,8 @@ public:
                       int sy) = 0;
     // The pointer in screen coordinates, where the source knows it.
     virtual bool CursorPos(int* x, int* y) = 0;
-    // The frames received so far, for measuring how far the picture lags the screen.
+    // The frames received so far. The program never asks; the capture benchmark counts how
+    // many frames a change takes to reach a copy, and it sees the source only through here.
     virtual unsigned Frames() const = 0;
 };
 
