@@ -32,9 +32,10 @@ $(DEPS_STAMP): scripts/install-deps
 	scripts/install-deps
 	@mkdir -p $(@D) && touch $@
 
+# The tests' list holds the other, so its stamp stands for both.
 $(TEST_DEPS_STAMP): scripts/install-deps scripts/build-screencast-backend
 	scripts/install-deps --tests
-	@mkdir -p $(@D) && touch $@
+	@mkdir -p $(@D) && touch $@ $(DEPS_STAMP)
 
 # The tests are built along with the program where their packages are there; `make test`
 # installs them and switches them on.
