@@ -14,6 +14,8 @@ public:
     unsigned long pack(std::uint32_t rgb) const;
     // The screen's pixel as 0x00RRGGBB.
     std::uint32_t unpack(unsigned long pixel) const;
+    // Whether the pixel is 0x00RRGGBB already, once its other bits are cleared.
+    bool isRgb888() const { return red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF; }
     // Every bit of the pixel flipped, as an inverting draw leaves it.
     unsigned long inverted(unsigned long pixel) const { return ~pixel & planes_; }
 

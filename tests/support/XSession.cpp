@@ -236,11 +236,22 @@ Image XSession::grab(int x, int y, int w, int h, bool native) {
     if (!image)
         return result;
     bool direct = directAccess(image.get());
-    for (int row = top; row < bottom; ++row)
-        for (int col = left; col < right; ++col)
-            result.pixels[(row - y) * result.width + (col - x)] =
-                native ? static_cast<std::uint32_t>(readPixel(image.get(), direct, col - left, row - top))
-                       : channels_->unpack(readPixel(image.get(), direct, col - left, row - top));
+    // The usual layout needs no unpacking, only the bits above the colour cleared: a loop the
+    // compiler widens, where whole-screen grabs in polling loops spend their time.
+    bool plain = direct && (native || channels_->isRgb888());
+    std::uint32_t keep = native ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    for (int row = top; row < bottom; ++row) {
+        std::uint32_t* out = result.pixels.data() + static_cast<std::ptrdiff_t>(row - y) * result.width + (left - x);
+        if (plain) {
+            const std::uint32_t* in = pixelAddress(image.get(), 0, row - top);
+            for (int i = 0; i < right - left; ++i) out[i] = in[i] & keep;
+            continue;
+        }
+        for (int col = left; col < right; ++col) {
+            unsigned long pixel = readPixel(image.get(), direct, col - left, row - top);
+            out[col - left] = native ? static_cast<std::uint32_t>(pixel) : channels_->unpack(pixel);
+        }
+    }
     return result;
 }
 
