@@ -1,9 +1,14 @@
 // The clipboard on X11 through Qt: a bitmap becomes a QImage, which Qt offers to other clients
 // as image/png, image/bmp and the other image types it can write. Qt serves the selection from
-// the event loop, and at exit hands it to a clipboard manager if one runs.
+// the event loop, and at exit hands it to a clipboard manager if one runs. On a screen of 10-bit
+// channels image/png is a PNG of 16 bits a channel, exactly what the screen showed, which every
+// PNG reader takes; BMP and the other 8-bit types get each channel's top 8 bits, as the
+// program's own pictures have them, not Qt's rounding of the 16 bits.
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +16,9 @@
 #include <utility>
 
 #include "platform/Clipboard.h"
+#include "platform/PixelFormat.h"
 #include "platform/Trace.h"
+#include "platform/seam/ScreenFormat.h"
 
 namespace {
 
@@ -19,14 +26,32 @@ struct Transaction {
     bool open = false;
     bool emptied = false;
     std::optional<QImage> image;
+    QByteArray deepPng;  // empty unless the screen's channels are wider than 8 bits
 };
 
 Transaction g_clipboard;
 
-QImage ToImage(HBITMAP bitmap) {
+QByteArray DeepPng(const std::uint32_t* pixels, int w, int h, const PixelFormat& format) {
+    QImage image(w, h, QImage::Format_RGBX64);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        auto* out = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            PixelFormat::Rgb16 c = format.ToRgb16(in[x]);
+            out[x] = QRgba64::fromRgba64(c.r, c.g, c.b, 0xFFFF);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+    return png;
+}
+
+QImage ToImage(HBITMAP bitmap, QByteArray* deepPng) {
     int w = 0, h = 0;
     const std::uint32_t* pixels = BitmapPixels(bitmap, &w, &h);
     if (!pixels || w <= 0 || h <= 0) return {};
+    if (const PixelFormat& format = screenformat::Current(); format.Deep()) *deepPng = DeepPng(pixels, w, h, format);
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
@@ -56,10 +81,12 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     if (format != CF_BITMAP || !data) return nullptr;
     auto bitmap = static_cast<HBITMAP>(data);
-    QImage image = ToImage(bitmap);
+    QByteArray deepPng;
+    QImage image = ToImage(bitmap, &deepPng);
     DeleteObject(bitmap);
     if (!g_clipboard.open || image.isNull()) return nullptr;
     g_clipboard.image = std::move(image);
+    g_clipboard.deepPng = std::move(deepPng);
     return data;
 }
 
@@ -68,7 +95,11 @@ BOOL CloseClipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (g_clipboard.image) {
         trace::Event("clipboard", {g_clipboard.image->width(), g_clipboard.image->height()});
-        clipboard->setImage(*g_clipboard.image);
+        auto* data = new QMimeData;
+        data->setImageData(*g_clipboard.image);
+        // Data given for a type wins over Qt's own conversion of the image.
+        if (!g_clipboard.deepPng.isEmpty()) data->setData("image/png", g_clipboard.deepPng);
+        clipboard->setMimeData(data);
     } else if (g_clipboard.emptied) {
         clipboard->clear();
     }
