@@ -430,10 +430,15 @@ TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgramOnlyWhenThereIsOne) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         OpenerStub opener;
-        // A copy of the program in a folder of its own, where the help file can be put.
+        // A copy of the program in a folder of its own, where the help file can be put: what
+        // the user starts, and the program it starts, as installed.
         std::string exe = opener.dir() + "/bin/orbisk";
         std::filesystem::create_directories(opener.dir() + "/bin");
+        std::filesystem::create_directories(opener.dir() + "/libexec/orbisk");
         std::filesystem::copy_file(MagnifierSession::builtExecutable(), exe);
+        std::filesystem::copy_file(std::filesystem::path(MagnifierSession::builtExecutable()).parent_path() /
+                                       "libexec/orbisk/orbisk",
+                                   opener.dir() + "/libexec/orbisk/orbisk");
         if (row.helpFile) std::ofstream(exe + ".HLP") << "help\n";
         MagnifierSession m(X());
         m.setEnvironment("PATH", opener.searchPath());

@@ -38,7 +38,14 @@ void Install() {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(sig, &sa, nullptr);
+        sigaddset(&held, sig);
+    }
+    // The launcher holds them back until here; one that came meanwhile reaches the pipe now.
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 void Listen() {
