@@ -1,9 +1,8 @@
-// The clipboard on X11 through Qt: a bitmap becomes a QImage, which Qt offers to other clients
-// as image/png, image/bmp and the other image types it can write. Qt serves the selection from
-// the event loop, and at exit hands it to a clipboard manager if one runs. On a screen of 10-bit
-// channels image/png is a PNG of 16 bits a channel, exactly what the screen showed, which every
-// PNG reader takes; BMP and the other 8-bit types get each channel's top 8 bits, as the
-// program's own pictures have them, not Qt's rounding of the 16 bits.
+// The clipboard on X11 through Qt: a bitmap becomes a PNG and a BMP file, which Qt offers to
+// other clients as image/png and image/bmp. Qt serves the selection from the event loop, and at
+// exit hands it to a clipboard manager if one runs. On a screen of 10-bit channels the PNG has
+// 16 bits a channel, exactly what the screen showed, which every PNG reader takes; the BMP gets
+// each channel's top 8 bits, as the program's own pictures have them.
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,6 +30,13 @@ struct Transaction {
 
 Transaction g_clipboard;
 
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) return {};
+    return bytes;
+}
+
 QByteArray DeepPng(const std::uint32_t* pixels, int w, int h, const PixelFormat& format) {
     QImage image(w, h, QImage::Format_RGBX64);
     for (int y = 0; y < h; ++y) {
@@ -41,10 +47,7 @@ QByteArray DeepPng(const std::uint32_t* pixels, int w, int h, const PixelFormat&
             out[x] = QRgba64::fromRgba64(c.r, c.g, c.b, 0xFFFF);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-    return png;
+    return Encoded(image, "PNG");
 }
 
 QImage ToImage(HBITMAP bitmap, QByteArray* deepPng) {
@@ -60,6 +63,17 @@ QImage ToImage(HBITMAP bitmap, QByteArray* deepPng) {
         for (int x = 0; x < w; ++x) out[x] = in[x] | 0xff000000u;
     }
     return image;
+}
+
+// PNG and BMP, written once here, and nothing else: given the image, Qt would offer a dozen
+// types and write each on request. A clipboard manager taking the copy at exit asks for every
+// one while the program waits, and XPM alone takes most of a second for a screenful of colours;
+// JPEG, ICO, XBM and the grey ones would not carry the pixels anyway.
+QMimeData* Offer(const QImage& image, const QByteArray& deepPng) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), deepPng.isEmpty() ? Encoded(image, "PNG") : deepPng);
+    data->setData(QStringLiteral("image/bmp"), Encoded(image, "BMP"));
+    return data;
 }
 
 }  // namespace
@@ -95,11 +109,7 @@ BOOL CloseClipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (g_clipboard.image) {
         trace::Event("clipboard", {g_clipboard.image->width(), g_clipboard.image->height()});
-        auto* data = new QMimeData;
-        data->setImageData(*g_clipboard.image);
-        // Data given for a type wins over Qt's own conversion of the image.
-        if (!g_clipboard.deepPng.isEmpty()) data->setData("image/png", g_clipboard.deepPng);
-        clipboard->setMimeData(data);
+        clipboard->setMimeData(Offer(*g_clipboard.image, g_clipboard.deepPng));
     } else if (g_clipboard.emptied) {
         clipboard->clear();
     }
