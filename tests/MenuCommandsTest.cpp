@@ -312,8 +312,9 @@ TEST_F(MenuCommandsTest, AtTheEndTheCopyGoesToAClipboardManagerAndTheProgramIsGo
         {"a close request", [](MagnifierSession& m) { X().closeWindow(m.top()); }},
         {"SIGTERM", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGTERM); }},
     };
-    // Well under a lingering a user would notice, well over an exit's few milliseconds.
-    constexpr auto kGone = std::chrono::milliseconds(500);
+    // Under the second and more a user notices, and well over an exit's milliseconds, the
+    // sanitizers' leak check included.
+    constexpr auto kGone = std::chrono::milliseconds(1000);
     for (const Ending& e : endings)
         for (bool copied : {false, true})
             for (bool managed : {false, true}) {
