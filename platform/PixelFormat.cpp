@@ -65,6 +65,21 @@ std::uint32_t PixelFormat::Channel::Low(std::uint32_t native) const {
     return (native >> shift) & ((std::uint32_t{1} << Extra()) - 1);
 }
 
+std::uint16_t PixelFormat::Channel::Widen16(std::uint32_t native) const {
+    std::uint32_t v = (native >> shift) & ((std::uint32_t{1} << bits) - 1), out = 0;
+    int filled = 0;
+    while (filled < 16) {
+        out = (out << bits) | v;
+        filled += bits;
+    }
+    return static_cast<std::uint16_t>(out >> (filled - 16));
+}
+
+PixelFormat::Rgb16 PixelFormat::ToRgb16(std::uint32_t rgb) const {
+    std::uint32_t native = ToNative(rgb);
+    return {m_red.Widen16(native), m_green.Widen16(native), m_blue.Widen16(native)};
+}
+
 std::uint32_t PixelFormat::ToRgb(std::uint32_t native) const {
     if (m_identity) return native & 0xFFFFFF;
     std::uint32_t rgb = m_red.Narrow(native) << 16 | m_green.Narrow(native) << 8 | m_blue.Narrow(native);

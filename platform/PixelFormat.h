@@ -18,6 +18,14 @@ public:
     bool Identity() const { return m_identity; }
     std::uint32_t ToRgb(std::uint32_t native) const;
     std::uint32_t ToNative(std::uint32_t rgb) const;
+    // The screen's channels are wider than a bitmap colour's bytes: only the low bits the
+    // bitmaps carry make a picture of it exact.
+    bool Deep() const { return m_keepsLowBits; }
+    // A bitmap pixel as the screen shows it, 16 bits a channel, each widened by repeating its bits.
+    struct Rgb16 {
+        std::uint16_t r = 0, g = 0, b = 0;
+    };
+    Rgb16 ToRgb16(std::uint32_t rgb) const;
 
 private:
     struct Channel {
@@ -27,6 +35,7 @@ private:
         std::uint32_t Widen(std::uint32_t value8) const;
         std::uint32_t Narrow(std::uint32_t native) const;
         std::uint32_t Low(std::uint32_t native) const;
+        std::uint16_t Widen16(std::uint32_t native) const;
     };
     static Channel ChannelOf(std::uint32_t mask, bool* ok);
 

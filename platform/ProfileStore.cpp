@@ -14,6 +14,18 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// Editors on other systems start a UTF-8 file with a byte-order mark; it is not part of the
+// first line, and a save keeps it.
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool SkipBom(std::string_view* text) {
+    if (!text->starts_with(kBom)) return false;
+    text->remove_prefix(kBom.size());
+    return true;
+}
+
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r";
     std::size_t b = s.find_first_not_of(ws);
@@ -79,7 +91,29 @@ mode_t ModeFor(const std::string& path) {
     return 0644 & ~mask;
 }
 
-// Writes a sibling temporary file and renames it over the old one.
+// The file a write lands in: through symbolic links the file they lead to, so that a link kept
+// by a dotfiles manager stays a link. Empty for a loop of links.
+std::string Target(const std::string& path) {
+    constexpr int kMaxHops = 40;  // as the kernel allows
+    fs::path p = path;
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) return p.string();
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) return {};
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return {};
+}
+
+// A file without the owner's write bit was made read-only on purpose: even where the folder
+// would let a rename through, or for root, it is left as it is.
+bool MadeReadOnly(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+// Writes a temporary file beside the old one and renames it over it.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
@@ -104,6 +138,7 @@ std::optional<int> ParseProfileInt(std::string_view text) {
 }
 
 std::optional<std::string> FindIniValue(std::string_view ini, std::string_view section, std::string_view key) {
+    SkipBom(&ini);
     bool inSection = false;
     for (std::string_view line : Lines(ini)) {
         std::string_view name, value;
@@ -118,6 +153,7 @@ std::optional<std::string> FindIniValue(std::string_view ini, std::string_view s
 std::string SetIniValue(std::string_view ini, std::string_view section, std::string_view key,
                         std::string_view value) {
     std::string entry = std::string(key) + "=" + std::string(value);
+    bool bom = SkipBom(&ini);
     std::vector<std::string_view> lines = Lines(ini);
     std::string out;
     bool inSection = false, done = false, sawSection = false;
@@ -140,7 +176,7 @@ std::string SetIniValue(std::string_view ini, std::string_view section, std::str
         if (!sawSection) out += (out.empty() ? "[" : "\n[") + std::string(section) + "]\n";
         out += entry + "\n";
     }
-    return out;
+    return bom ? std::string(kBom) + out : out;
 }
 
 void ProfileStore::Open() const {
@@ -186,5 +222,12 @@ bool ProfileStore::Load(std::string* text) const {
 
 bool ProfileStore::Replace(const std::string& text) const {
     Open();
-    return ReplaceFile(m_path, text);
+    std::string target = Target(m_path);
+    if (target.empty()) return false;
+    return !MadeReadOnly(target) && ReplaceFile(target, text);
+}
+
+bool ProfileStore::ReadOnly() const {
+    std::string target = Target(m_path);
+    return !target.empty() && MadeReadOnly(target);
 }

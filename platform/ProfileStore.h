@@ -1,6 +1,7 @@
 // The per-user profile: an INI file with one integer per key. Reading never fails loudly: a value
 // that is missing, not a whole number or beyond 32 bits is simply absent. Writing replaces the
-// file atomically, so a failed write leaves the older file whole.
+// file atomically, so a failed write leaves the older file whole; a symbolic link is written
+// through, and a file without its owner's write bit is left alone.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,8 @@ public:
     // The whole file's text (empty when there is none yet), and its atomic replacement.
     bool Load(std::string* text) const;
     bool Replace(const std::string& text) const;
+    // The file was made read-only by its owner, so Replace leaves it alone.
+    bool ReadOnly() const;
     const std::string& Path() const { return m_path; }
 
 private:

@@ -1,5 +1,9 @@
 #include "platform/WinApp.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/ProfileStore.h"
@@ -10,11 +14,19 @@ namespace {
 CWinApp* g_app = nullptr;
 int g_batchDepth = 0;
 
+// Without HOME (a service, `env -i`) the password database still knows the user's home; with
+// neither, the file would land at the root of the file system, so there is no store.
+std::string Home() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "";
+}
+
 std::string ConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config";
+    std::string home = Home();
+    return home.empty() ? "" : home + "/.config";
 }
 
 std::string StripDirAndExtension(const std::string& path) {
@@ -60,11 +72,12 @@ void CWinApp::SetRegistryKey(const char* company) {
 }
 
 std::string CWinApp::ProfilePath() const {
-    return ConfigHome() + "/" + m_company + "/" + m_appName + ".ini";
+    std::string config = ConfigHome();
+    return config.empty() ? "" : config + "/" + m_company + "/" + m_appName + ".ini";
 }
 
 int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) {
-    if (m_company.empty()) return defaultValue;
+    if (m_company.empty() || ProfilePath().empty()) return defaultValue;
     if (m_pendingProfile) {
         std::optional<std::string> v = FindIniValue(*m_pendingProfile, section, key);
         return (v ? ParseProfileInt(*v) : std::nullopt).value_or(defaultValue);
@@ -73,9 +86,9 @@ int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValu
 }
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* key, int value) {
-    if (m_company.empty()) return FALSE;
+    if (m_company.empty() || ProfilePath().empty()) return FALSE;
     ProfileStore store(ProfilePath());
-    if (!ProfileBatch::Active()) return store.Write(section, key, value);
+    if (!ProfileBatch::Active()) return Saved(store, store.Write(section, key, value));
     if (!m_pendingProfile) {
         std::string text;
         if (!store.Load(&text)) return FALSE;
@@ -89,7 +102,18 @@ void CWinApp::FlushProfile() {
     if (!m_pendingProfile) return;
     std::string text = std::move(*m_pendingProfile);
     m_pendingProfile.reset();
-    ProfileStore(ProfilePath()).Replace(text);
+    ProfileStore store(ProfilePath());
+    Saved(store, store.Replace(text));
+}
+
+// A file the user made read-only is no fault to repeat at every save: it is said once a run.
+BOOL CWinApp::Saved(const ProfileStore& store, bool ok) {
+    if (!ok && !m_toldReadOnly && store.ReadOnly()) {
+        m_toldReadOnly = true;
+        std::fprintf(stderr, "orbisk: the settings file %s is read-only; the settings are not saved\n",
+                     store.Path().c_str());
+    }
+    return ok;
 }
 
 BOOL CWinApp::OnCmdMsg(UINT id) {

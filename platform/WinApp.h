@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 class CWnd;
+class ProfileStore;
 
 class CWinApp {
 public:
@@ -40,10 +41,13 @@ protected:
     void OnHelp();
 
 private:
+    BOOL Saved(const ProfileStore& store, bool ok);
+
     std::string m_modulePath;
     std::string m_appName;
     std::string m_company;
     std::optional<std::string> m_pendingProfile;  // the file's text, written at the batch's end
+    bool m_toldReadOnly = false;
 };
 
 // Profile writes made while a message is handled are gathered and written once, when the

@@ -303,37 +303,69 @@ TEST_F(AboutBoxTest, TheLinkIsBlueUnderlinedTextOnTheButtonFace) {
     EXPECT_TRUE(Closes(box));
 }
 
-bool IsHand(const testx::CursorImage& c) {
-    // The fingertip is the picture's one pixel on its top row, and the hot spot.
-    if (c.width != 32 || c.height != 32 || c.xhot != 5 || c.yhot != 0) return false;
-    for (int x = 0; x < 32; ++x)
-        if (((c.argb[static_cast<std::size_t>(x)] >> 24) != 0) != (x == 5)) return false;
-    return true;
+// The fingertip is the picture's top row, and the hot spot: at 32 pixels the one pixel (5, 0).
+// Scaled smoothly, it is that pixel's span and a pixel either side, most opaque at the hot spot.
+bool IsHand(const testx::CursorImage& c, int size) {
+    int hot = 11 * size / 64, margin = size > 32 ? 1 : 0;
+    int lo = 5 * size / 32 - margin, hi = (6 * size + 31) / 32 - 1 + margin;
+    if (c.width != size || c.height != size || c.xhot != hot || c.yhot != 0) return false;
+    auto alpha = [&](int x) { return c.argb[static_cast<std::size_t>(x)] >> 24; };
+    for (int x = 0; x < size; ++x)
+        if ((x < lo || x > hi) && alpha(x) != 0) return false;
+    for (int x = lo; x <= hi; ++x)
+        if (alpha(x) > alpha(hot)) return false;
+    return alpha(hot) != 0;
 }
 
 bool SameCursor(const testx::CursorImage& a, const testx::CursorImage& b) {
     return a.width == b.width && a.height == b.height && a.xhot == b.xhot && a.yhot == b.yhot && a.argb == b.argb;
 }
 
-TEST_F(AboutBoxTest, TheHandOverTheLinkAndTheDialogsCursorAgainAfterLeavingIt) {
-    MagnifierSession m(X());
-    unsigned long box = StartWithAboutBox(m);
-    ASSERT_TRUE(box);
-    AboutLayout at = LayoutOf(X().geometry(box));
-    // Inside the etched frame, clear of the texts: the box's own cursor.
-    int plainX = at.x(120), plainY = at.y(50);
-    X().movePointer(plainX, plainY);
-    ASSERT_TRUE(m.sync());
-    testx::CursorImage dialogs = X().cursorImage();
-    ASSERT_FALSE(IsHand(dialogs));
+// The root's resources as they were, back when the case ends: other tests share the display.
+class ResourcesFor {
+public:
+    explicit ResourcesFor(const std::string& text) : saved_(X().resources()) {
+        if (!text.empty()) X().setResources(saved_ + text);
+    }
+    ~ResourcesFor() { X().setResources(saved_); }
+    ResourcesFor(const ResourcesFor&) = delete;
+    ResourcesFor& operator=(const ResourcesFor&) = delete;
 
-    // Over the link, which lies under the frame: the frame lets the pointer through.
-    X().movePointer(at.x(45), at.y(74));
-    EXPECT_TRUE(X().waitUntil([&] { return IsHand(X().cursorImage()); })) << "the hand, hot spot (5, 0)";
-    X().movePointer(plainX, plainY);
-    EXPECT_TRUE(X().waitUntil([&] { return SameCursor(X().cursorImage(), dialogs); })) << "the box's cursor again";
-    X().keyTap("Escape");
-    EXPECT_TRUE(Closes(box));
+private:
+    std::string saved_;
+};
+
+// On a scaled desktop the hand is as large as the arrow beside it (48 at Xft.dpi 192), never
+// smaller than its own 32.
+TEST_F(AboutBoxTest, TheHandOverTheLinkAndTheDialogsCursorAgainAfterLeavingIt) {
+    for (const char* resources : {"", "Xft.dpi:\t192\n"}) {
+        SCOPED_TRACE(*resources ? resources : "no scale");
+        ResourcesFor scoped(resources);
+        MagnifierSession m(X());
+        unsigned long box = StartWithAboutBox(m);
+        ASSERT_TRUE(box);
+        AboutLayout at = LayoutOf(X().geometry(box));
+        // Inside the etched frame, clear of the texts: the box's own cursor, the arrow.
+        int plainX = at.x(120), plainY = at.y(50);
+        X().movePointer(plainX, plainY);
+        ASSERT_TRUE(m.sync());
+        testx::CursorImage dialogs = X().cursorImage();
+        int size = std::max(32, dialogs.width);
+        if (*resources) {
+            EXPECT_GT(size, 32) << "the arrow is scaled";
+        }
+        ASSERT_FALSE(IsHand(dialogs, size));
+
+        // Over the link, which lies under the frame: the frame lets the pointer through.
+        X().movePointer(at.x(45), at.y(74));
+        EXPECT_TRUE(X().waitUntil([&] { return IsHand(X().cursorImage(), size); }))
+            << "the hand at " << size << " pixels; seen " << X().cursorImage().width << ", hot spot "
+            << X().cursorImage().xhot << "," << X().cursorImage().yhot;
+        X().movePointer(plainX, plainY);
+        EXPECT_TRUE(X().waitUntil([&] { return SameCursor(X().cursorImage(), dialogs); })) << "the box's cursor again";
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closes(box));
+    }
 }
 
 TEST_F(AboutBoxTest, APressHandsTheLinkTextToTheOpenerAsItsOneArgument) {
@@ -398,10 +430,15 @@ TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgramOnlyWhenThereIsOne) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         OpenerStub opener;
-        // A copy of the program in a folder of its own, where the help file can be put.
+        // A copy of the program in a folder of its own, where the help file can be put: what
+        // the user starts, and the program it starts, as installed.
         std::string exe = opener.dir() + "/bin/orbisk";
         std::filesystem::create_directories(opener.dir() + "/bin");
+        std::filesystem::create_directories(opener.dir() + "/libexec/orbisk");
         std::filesystem::copy_file(MagnifierSession::builtExecutable(), exe);
+        std::filesystem::copy_file(std::filesystem::path(MagnifierSession::builtExecutable()).parent_path() /
+                                       "libexec/orbisk/orbisk",
+                                   opener.dir() + "/libexec/orbisk/orbisk");
         if (row.helpFile) std::ofstream(exe + ".HLP") << "help\n";
         MagnifierSession m(X());
         m.setEnvironment("PATH", opener.searchPath());

@@ -79,7 +79,8 @@ TEST_F(DepthTest, TheWindowShowsTheScreenPixelForPixelAndADragLeavesNoMark) {
             << c.why << ": first " << where;
 
         // Other programs get the capture in the screen's colours: each pasted colour, put on
-        // this screen, is the pixel that was there.
+        // this screen, is the pixel that was there (read at 16 bits a channel, which a 30-bit
+        // screen's PNG has).
         std::size_t lines = m.trace().size();
         X().keyTap("e", {"Alt_L"});
         X().keyTap("c");
@@ -90,11 +91,14 @@ TEST_F(DepthTest, TheWindowShowsTheScreenPixelForPixelAndADragLeavesNoMark) {
         })) << c.why;
         std::optional<std::string> png = testx::ReadClipboard("image/png");
         ASSERT_TRUE(png.has_value()) << c.why;
-        std::optional<testx::Image> pasted = testx::DecodeImage(*png);
+        std::optional<testx::DeepImage> pasted = testx::DecodeDeepImage(*png);
         ASSERT_TRUE(pasted && pasted->width == seen.width && pasted->height == seen.height) << c.why;
         int wrong = 0;
         for (int y = 0; y < seen.height; ++y)
-            for (int x = 0; x < seen.width; ++x) wrong += X().nativePixel(pasted->at(x, y)) != seen.at(x, y);
+            for (int x = 0; x < seen.width; ++x) {
+                const auto& p = pasted->at(x, y);
+                wrong += X().nativePixel16(p[0], p[1], p[2]) != seen.at(x, y);
+            }
         EXPECT_EQ(wrong, 0) << c.why << ": pasted colours";
 
         testx::Image after = X().grabRootNative(0, 0, w, h);
@@ -112,6 +116,61 @@ TEST_F(DepthTest, TheWindowShowsTheScreenPixelForPixelAndADragLeavesNoMark) {
                                               top.y + top.height - client.y - client.height);
         EXPECT_GE(Colours(menu), 3) << c.why << ": the menu bar is painted";
         EXPECT_GE(Colours(bar), 3) << c.why << ": the scroll bar is painted";
+    }
+}
+
+// On a screen of 10-bit channels a paste gets every bit the screen showed: image/png is a PNG of
+// 16 bits a channel holding each pixel's 10 bits, those no 8-bit colour keeps included; BMP,
+// for programs that ask for it, holds their top 8 bits, as the 8-bit picture does.
+TEST_F(DepthTest, OnTenBitChannelsTheCopyIsASixteenBitPngOfTheExactPixels) {
+    if (X().depth() != 30) GTEST_SKIP() << "for screens of 10-bit channels";
+    // Every channel's low bits vary from pixel to pixel on their own.
+    X().paintRootNative([](int x, int y) {
+        auto bits = [](std::uint32_t v) { return static_cast<std::uint16_t>((v * 2654435761u) >> 16); };
+        std::uint32_t at = static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
+        return X().nativePixel16(bits(at), bits(at ^ 0x5555), bits(at + 0x9E37));
+    });
+    MagnifierSession m(X(), "[Settings]\nMagnify=1\n");
+    m.start();
+    Geometry client = m.clientGeometry();
+    X().movePointer(client.x + client.width / 2, client.y + client.height / 2);
+    X().buttonDown();
+    X().movePointer(200, 150);
+    X().buttonUp();
+    ASSERT_TRUE(m.sync());
+    Area capture = m.grabs().back();
+    testx::Image seen = X().grabRootNative(capture.x, capture.y, capture.width, capture.height);
+
+    std::size_t lines = m.trace().size();
+    X().keyTap("e", {"Alt_L"});
+    X().keyTap("c");
+    ASSERT_TRUE(m.waitFor([&] {
+        std::vector<std::string> trace = m.trace();
+        return std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(lines), trace.end(),
+                           [](const std::string& l) { return l.starts_with("clipboard "); });
+    }));
+    struct Case {
+        const char* mime;
+        int bits;  // a channel, in the file and compared
+    };
+    for (const Case& c : {Case{"image/png", 16}, Case{"image/bmp", 8}}) {
+        SCOPED_TRACE(c.mime);
+        std::optional<std::string> bytes = testx::ReadClipboard(c.mime);
+        ASSERT_TRUE(bytes.has_value());
+        std::optional<testx::DeepImage> pasted = testx::DecodeDeepImage(*bytes);
+        ASSERT_TRUE(pasted && pasted->width == seen.width && pasted->height == seen.height);
+        EXPECT_EQ(pasted->fileBits, c.bits);
+        // An 8-bit file holds each channel's top 8 bits: compared at that width.
+        unsigned long kept = c.bits == 16 ? X().nativePixel16(0xFFFF, 0xFFFF, 0xFFFF) : X().nativePixel16(0xFF00, 0xFF00, 0xFF00);
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x) {
+                const auto& p = pasted->at(x, y);
+                if ((X().nativePixel16(p[0], p[1], p[2]) & kept) != (seen.at(x, y) & kept) && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(wrong, 0) << "first at " << first;
     }
 }
 

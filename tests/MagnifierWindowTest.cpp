@@ -2,11 +2,14 @@
 // by real input and checked on the screen's pixels, the window's properties and the store.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -310,6 +313,31 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
                                                             {"NoMouse", "0"},   {"Grid", "1"},       {"AutoUpdate", "0"},
                                                             {"OnTop", "1"}};
     for (auto [key, value] : expected) EXPECT_EQ(testx::IniValue(ini, key), value) << key << " in\n" << ini;
+}
+
+// A signal while the program is still coming up (loading its libraries, opening the display,
+// starting Qt) ends it as the close box would: status 0 and the settings saved, at every
+// moment from the first millisecond. One sent the instant the process exists comes before any
+// of its code has run, which no program can catch.
+TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes) {
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int kRounds = 2, kFirstMs = 1, kLatestMs = 10;
+    for (int round = 0; round < kRounds; ++round)
+        for (int ms = kFirstMs; ms <= kLatestMs; ++ms) {
+            int sig = signals[(round * kLatestMs + ms) % 3];
+            std::string why = std::string(strsignal(sig)) + " " + std::to_string(ms) + " ms after the start";
+            MagnifierSession m(X(), "[Settings]\nMagnify=6\n");
+            m.launch();
+            // The moment is the input here: nothing is waited for.
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+            ::kill(m.process().pid(), sig);
+            std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+            ASSERT_TRUE(status.has_value()) << why << ": still running";
+            EXPECT_EQ(*status, 0) << why;
+            std::string ini = m.readIni();
+            EXPECT_EQ(testx::IniValue(ini, "Magnify"), "6") << why << ": the settings saved, in\n" << ini;
+            EXPECT_EQ(testx::IniValue(ini, "OnTop"), "1") << why << ": all seven, in\n" << ini;
+        }
 }
 
 // Resident memory of a process in megabytes, shared-memory pages it touched included.

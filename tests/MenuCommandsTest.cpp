@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,6 +15,7 @@
 
 #include "res/ProductVersion.h"
 #include "res/resource.h"
+#include "tests/support/ClipboardManager.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
@@ -294,6 +297,62 @@ TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone
     EXPECT_TRUE(LinesSince(m, from, "clipboard ").empty());
     EXPECT_TRUE(GrabsSince(m, from).empty()) << "no refresh";
     EXPECT_EQ(testx::ReadClipboard("image/png"), before);
+}
+
+// The program ends promptly after its window has gone, however it is ended, with a copy on the
+// clipboard or none; a clipboard manager running takes the copy as it ends, exactly, in every
+// type offered (a desktop's manager asks for each one, and waits for each).
+TEST_F(MenuCommandsTest, AtTheEndTheCopyGoesToAClipboardManagerAndTheProgramIsGoneAtOnce) {
+    struct Ending {
+        const char* why;
+        std::function<void(MagnifierSession&)> end;
+    };
+    const Ending endings[] = {
+        {"File > Exit", [](MagnifierSession& m) { X().keyTap("f", {"Alt_L"}), X().keyTap("x"), (void)m; }},
+        {"a close request", [](MagnifierSession& m) { X().closeWindow(m.top()); }},
+        {"SIGTERM", [](MagnifierSession& m) { ::kill(m.process().pid(), SIGTERM); }},
+    };
+    // Under the second and more a user notices, and well over an exit's milliseconds, the
+    // sanitizers' leak check included.
+    constexpr auto kGone = std::chrono::milliseconds(1000);
+    for (const Ending& e : endings)
+        for (bool copied : {false, true})
+            for (bool managed : {false, true}) {
+                std::string why = std::string(e.why) + (copied ? ", a copy made" : ", no copy") +
+                                  (managed ? ", a clipboard manager running" : "");
+                SCOPED_TRACE(why);
+                std::optional<testx::ClipboardManager> manager;
+                if (managed) manager.emplace();
+                MagnifierSession m(X(), "[Settings]\nMagnify=1\n");
+                // A window of a scaled desktop: a detailed picture as large as users copy.
+                m.setEnvironment("QT_SCALE_FACTOR", "2");
+                m.start();
+                // Taken before the window was first shown, so the capture holds the root pattern.
+                Area capture = CentreCapture(m);
+                if (copied) {
+                    ASSERT_TRUE(Choose(m, "e", "c", kCopy));
+                }
+                unsigned long top = m.top();
+                e.end(m);
+                ASSERT_TRUE(X().waitUntil([&] { return !X().geometry(top).mapped; })) << "the window went";
+                std::optional<int> status = m.process().waitExit(kGone);
+                ASSERT_TRUE(status.has_value()) << "still running " << kGone.count() << " ms after the window went";
+                EXPECT_EQ(*status, 0);
+                if (!manager) continue;
+                std::map<std::string, std::string> saved = manager->saved();
+                EXPECT_EQ(saved.empty(), !copied) << "the manager was asked only for a copy";
+                if (!copied) continue;
+                ASSERT_EQ(saved.count("image/png"), 1u);
+                for (const auto& [mime, bytes] : saved) {
+                    if (!mime.starts_with("image/")) continue;
+                    std::optional<Image> taken = testx::DecodeImage(bytes);
+                    bool whole = taken && taken->width == capture.width && taken->height == capture.height;
+                    EXPECT_TRUE(whole) << mime;
+                    if (!whole) continue;
+                    std::string first;
+                    EXPECT_EQ(testx::CountMismatches(*taken, PatternAt(capture), &first), 0) << mime << ": " << first;
+                }
+            }
 }
 
 TEST_F(MenuCommandsTest, F5RefreshesAroundTheStoredFocusPointOnlyWithTheFocus) {

@@ -88,6 +88,32 @@ TEST(PixelFormat, ChannelsLandUnderTheirMasks) {
     EXPECT_EQ(PixelFormat(0x3FF00000, 0x000FFC00, 0x000003FF).ToNative(0xFF000000), 0u);
 }
 
+// A picture at 16 bits a channel keeps what a 30-bit screen shows, where the bitmaps' bytes hold
+// only the top 8 bits; a full channel is full (0x3FF is 0xFFFF, not 0xFFC0).
+TEST(PixelFormat, SixteenBitChannelsAreTheScreensOwnWidened) {
+    struct Case {
+        const char* why;
+        Masks m;
+        std::uint32_t native;
+        PixelFormat::Rgb16 expected;
+    };
+    const Case cases[] = {
+        {"low bits of every channel at 10-10-10", kFormats[5], 0x201 << 20 | 0x002 << 10 | 0x3FF,
+         {0x8060, 0x0080, 0xFFFF}},
+        {"8-8-8 repeats each byte", kFormats[3], 0x12FF00, {0x1212, 0xFFFF, 0x0000}},
+        {"5-6-5 repeats its few bits", kFormats[1], 0x8000 | 0x07E0, {0x8421, 0xFFFF, 0x0000}},
+    };
+    for (const Case& c : cases) {
+        PixelFormat f(c.m.red, c.m.green, c.m.blue);
+        PixelFormat::Rgb16 got = f.ToRgb16(f.ToRgb(c.native));
+        EXPECT_EQ(got.r, c.expected.r) << c.why;
+        EXPECT_EQ(got.g, c.expected.g) << c.why;
+        EXPECT_EQ(got.b, c.expected.b) << c.why;
+    }
+    EXPECT_TRUE(PixelFormat(kFormats[5].red, kFormats[5].green, kFormats[5].blue).Deep());
+    EXPECT_FALSE(PixelFormat(kFormats[3].red, kFormats[3].green, kFormats[3].blue).Deep());
+}
+
 TEST(PixelFormat, MasksThatAreNoChannelsAreRefused) {
     const Masks bad[] = {
         {"a gap in red", 0xF0F000, 0x00FF00, 0x0000FF},

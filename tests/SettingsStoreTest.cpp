@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +82,8 @@ TEST_F(SettingsStoreTest, StoredContentsGiveTheRecord) {
         {"text that is not a number: the default", "[Settings]\nMagnify=four\nOnTop=yes\n", kDefaults},
         {"a number beyond 32 bits: the default", "[Settings]\nMagnify=4294967300\n", kDefaults},
         {"spaces around values are allowed", "[Settings]\n Magnify = 7 \n", {1, 7, 1, 0, 0, 0, 1}},
+        {"a byte-order mark does not hide the first section", "\xEF\xBB\xBF[Settings]\nMagnify=6\n",
+         {1, 6, 1, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         fs::remove_all(fs::path(dir_) / "Tamarholt");
@@ -131,6 +135,105 @@ TEST_F(SettingsStoreTest, SavingWritesAllSevenAndReadsBack) {
     EXPECT_NE(text.find("[Other]\nKeep=1\n"), std::string::npos) << "other sections are kept";
     WriteSettings(app_, s);
     EXPECT_EQ(Stored(), text) << "saving twice changes nothing";
+}
+
+TEST_F(SettingsStoreTest, SavingAFileWithAByteOrderMarkKeepsItAndOneSection) {
+    Store("\xEF\xBB\xBF[Settings]\nMagnify=6\n");
+    WriteSettings(app_, MagnifierSettings{0, 9, 0, 1, 1, 0, 1});
+    std::string text = Stored();
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF[Settings]\n")) << text;
+    EXPECT_EQ(text.find("[Settings]"), text.rfind("[Settings]")) << text;
+    EXPECT_NE(text.find("Magnify=9\n"), std::string::npos) << text;
+}
+
+// A dotfiles manager keeps the file elsewhere and links it in: a save writes the file the link
+// leads to, in that file's own folder, and the link stays a link.
+TEST_F(SettingsStoreTest, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* why;
+        const char* link;    // what File() points at, relative to its folder or absolute
+        const char* target;  // the file written, relative to dir_
+        bool exists;         // the target is there before the save
+    };
+    const std::string abs = dir_ + "/dotfiles/orbisk.ini";
+    const Case cases[] = {
+        {"an absolute link", abs.c_str(), "dotfiles/orbisk.ini", true},
+        {"a relative link", "../dotfiles/orbisk.ini", "dotfiles/orbisk.ini", true},
+        {"a link to a link", "../dotfiles/alias.ini", "dotfiles/orbisk.ini", true},
+        {"a dangling link: the file it names is made", "../dotfiles/orbisk.ini", "dotfiles/orbisk.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(fs::path(dir_) / "Tamarholt");
+        fs::remove_all(fs::path(dir_) / "dotfiles");
+        fs::create_directories(File().parent_path());
+        fs::create_directories(fs::path(dir_) / "dotfiles");
+        fs::path target = fs::path(dir_) / c.target;
+        if (c.exists) {
+            std::ofstream(target) << "[Other]\nKeep=1\n";
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        }
+        fs::create_symlink("orbisk.ini", fs::path(dir_) / "dotfiles/alias.ini");
+        fs::create_symlink(c.link, File());
+
+        MagnifierSettings s{0, 9, 0, 1, 1, 0, 1};
+        mode_t old = umask(022);
+        WriteSettings(app_, s);
+        umask(old);
+        EXPECT_TRUE(fs::is_symlink(File()));
+        EXPECT_EQ(fs::read_symlink(File()), fs::path(c.link));
+        EXPECT_EQ(ReadSettings(app_), s);
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.exists ? 0640u : 0644u);
+        if (c.exists) {
+            EXPECT_NE(Stored().find("[Other]\nKeep=1\n"), std::string::npos);
+        }
+        std::vector<std::string> left;
+        for (const char* folder : {"Tamarholt", "dotfiles"})
+            for (const auto& e : fs::directory_iterator(fs::path(dir_) / folder)) left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"alias.ini", "orbisk.ini", "orbisk.ini"})) << "no temporary file left";
+    }
+}
+
+// The owner's write bit taken away is a wish, even where root or the folder would let a save
+// through: the file stays as it is, and the user hears why once, not at every save.
+TEST_F(SettingsStoreTest, AReadOnlyFileIsLeftAsItIsAndSaidOnce) {
+    Store(kAllSet);
+    ASSERT_EQ(chmod(File().c_str(), 0444), 0);
+    testing::internal::CaptureStderr();
+    WriteSettings(app_, MagnifierSettings{1, 3, 1, 0, 0, 0, 1});
+    {
+        ProfileBatch batch;
+        WriteSettings(app_, MagnifierSettings{1, 4, 1, 0, 0, 0, 1});
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Stored(), kAllSet);
+    struct stat st {};
+    ASSERT_EQ(stat(File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(File().string()), std::string::npos) << err;
+    EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+}
+
+// Started with no HOME and no XDG_CONFIG_HOME (a service, `env -i`), the file belongs in the
+// user's home from the password database, not at the root of the file system.
+TEST_F(SettingsStoreTest, WithoutHomeTheProfileLivesInTheUsersHomeAllTheSame) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    fs::path path = app_.ProfilePath();
+    setenv("HOME", "", 1);
+    fs::path emptyHome = app_.ProfilePath();
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    EXPECT_EQ(path, fs::path(pw->pw_dir) / ".config/Tamarholt/orbisk.ini");
+    EXPECT_EQ(emptyHome, path) << "an empty HOME is no home";
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldFileWhole) {

@@ -1,9 +1,13 @@
-// The clipboard on X11 through Qt: a bitmap becomes a QImage, which Qt offers to other clients
-// as image/png, image/bmp and the other image types it can write. Qt serves the selection from
-// the event loop, and at exit hands it to a clipboard manager if one runs.
+// The clipboard on X11 through Qt: a bitmap becomes a PNG and a BMP file, which Qt offers to
+// other clients as image/png and image/bmp. Qt serves the selection from the event loop, and at
+// exit hands it to a clipboard manager if one runs. On a screen of 10-bit channels the PNG has
+// 16 bits a channel, exactly what the screen showed, which every PNG reader takes; the BMP gets
+// each channel's top 8 bits, as the program's own pictures have them.
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +15,9 @@
 #include <utility>
 
 #include "platform/Clipboard.h"
+#include "platform/PixelFormat.h"
 #include "platform/Trace.h"
+#include "platform/seam/ScreenFormat.h"
 
 namespace {
 
@@ -19,14 +25,36 @@ struct Transaction {
     bool open = false;
     bool emptied = false;
     std::optional<QImage> image;
+    QByteArray deepPng;  // empty unless the screen's channels are wider than 8 bits
 };
 
 Transaction g_clipboard;
 
-QImage ToImage(HBITMAP bitmap) {
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) return {};
+    return bytes;
+}
+
+QByteArray DeepPng(const std::uint32_t* pixels, int w, int h, const PixelFormat& format) {
+    QImage image(w, h, QImage::Format_RGBX64);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        auto* out = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            PixelFormat::Rgb16 c = format.ToRgb16(in[x]);
+            out[x] = QRgba64::fromRgba64(c.r, c.g, c.b, 0xFFFF);
+        }
+    }
+    return Encoded(image, "PNG");
+}
+
+QImage ToImage(HBITMAP bitmap, QByteArray* deepPng) {
     int w = 0, h = 0;
     const std::uint32_t* pixels = BitmapPixels(bitmap, &w, &h);
     if (!pixels || w <= 0 || h <= 0) return {};
+    if (const PixelFormat& format = screenformat::Current(); format.Deep()) *deepPng = DeepPng(pixels, w, h, format);
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
@@ -35,6 +63,17 @@ QImage ToImage(HBITMAP bitmap) {
         for (int x = 0; x < w; ++x) out[x] = in[x] | 0xff000000u;
     }
     return image;
+}
+
+// PNG and BMP, written once here, and nothing else: given the image, Qt would offer a dozen
+// types and write each on request. A clipboard manager taking the copy at exit asks for every
+// one while the program waits, and XPM alone takes most of a second for a screenful of colours;
+// JPEG, ICO, XBM and the grey ones would not carry the pixels anyway.
+QMimeData* Offer(const QImage& image, const QByteArray& deepPng) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), deepPng.isEmpty() ? Encoded(image, "PNG") : deepPng);
+    data->setData(QStringLiteral("image/bmp"), Encoded(image, "BMP"));
+    return data;
 }
 
 }  // namespace
@@ -56,10 +95,12 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     if (format != CF_BITMAP || !data) return nullptr;
     auto bitmap = static_cast<HBITMAP>(data);
-    QImage image = ToImage(bitmap);
+    QByteArray deepPng;
+    QImage image = ToImage(bitmap, &deepPng);
     DeleteObject(bitmap);
     if (!g_clipboard.open || image.isNull()) return nullptr;
     g_clipboard.image = std::move(image);
+    g_clipboard.deepPng = std::move(deepPng);
     return data;
 }
 
@@ -68,7 +109,7 @@ BOOL CloseClipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (g_clipboard.image) {
         trace::Event("clipboard", {g_clipboard.image->width(), g_clipboard.image->height()});
-        clipboard->setImage(*g_clipboard.image);
+        clipboard->setMimeData(Offer(*g_clipboard.image, g_clipboard.deepPng));
     } else if (g_clipboard.emptied) {
         clipboard->clear();
     }

@@ -106,6 +106,9 @@ INT_PTR CDialog::DoModal() {
     w->top->setWindowModality(owner ? Qt::ApplicationModal : Qt::NonModal);
     if (owner && owner->onTop) windowimpl::SetOnTop(w, true);
     bool setFocus = SendMessage(WM_INITDIALOG, 0, 0) != FALSE;
+    // Asked to close before it could be shown (a signal at start): closed as its close box
+    // would, never shown.
+    if (g_closingAll && !w->ended) SendMessage(WM_CLOSE, 0, 0);
     if (!w->ended) {
         windowframe::Extents frame;
         bool known = windowframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
@@ -116,6 +119,7 @@ INT_PTR CDialog::DoModal() {
         QEventLoop loop;
         w->loop = &loop;
         g_modal.push_back(w);
+        if (g_closingAll) windowimpl::Post(w, WM_CLOSE, 0, 0);
         if (!w->ended) loop.exec();
         std::erase(g_modal, w);
         w->loop = nullptr;
@@ -136,8 +140,8 @@ INT_PTR CDialog::DoModal() {
 }
 
 void windowimpl::CloseModalDialogs() {
-    if (g_modal.empty()) return;
     g_closingAll = true;
+    if (g_modal.empty()) return;
     WindowImpl* innermost = g_modal.back();
     if (innermost->wnd) innermost->wnd->SendMessage(WM_CLOSE, 0, 0);
 }

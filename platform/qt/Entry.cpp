@@ -36,6 +36,9 @@ void StartScreenCastOnWayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything that can take a while (the display, Qt, the window): a signal in the first
+    // milliseconds ends the program as one later would.
+    termsignals::Install();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     StartScreenCastOnWayland();
-    termsignals::Install();
+    termsignals::Listen();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");
     int status = 0;
     if (app->InitInstance()) status = QApplication::exec();

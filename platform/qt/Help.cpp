@@ -5,11 +5,12 @@
 #include "platform/WinApp.h"
 
 // The help file sits beside the executable, named like it with ".HLP" for its extension. None
-// ships, so this usually does nothing. The executable is the file running, wherever the
-// command line found it; argv[0] alone may be a bare name taken from the PATH.
+// ships, so this usually does nothing. The executable is the one the user started: the
+// launcher hands its own path over as argv[0], while the file running lies in a folder of its
+// own; argv[0] alone may also be a bare name taken from the PATH.
 void CWinApp::OnHelp() {
-    QString module = QCoreApplication::applicationFilePath();
-    if (module.isEmpty()) module = QString::fromLocal8Bit(m_modulePath.c_str());
+    QString module = QString::fromLocal8Bit(m_modulePath.c_str());
+    if (!module.startsWith('/')) module = QCoreApplication::applicationFilePath();
     QFileInfo info(module);
     QString file = info.path() + '/' + info.completeBaseName() + QStringLiteral(".HLP");
     if (!QFileInfo(file).isFile()) return;

@@ -3,7 +3,11 @@
 #include <QBitmap>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+
+#include "platform/seam/PointerSize.h"
 
 struct IconObject {
     QIcon icon;
@@ -56,6 +60,19 @@ HCURSOR LoadCursorResource(UINT id) {
     const CursorResource* res = FindCursorResource(id);
     if (!res) return nullptr;
     CursorObject& obj = cache[id];
-    obj.cursor = QCursor(QPixmap::fromImage(iconcache::ToImage(res->image)), res->hotX, res->hotY);
+    QImage image = iconcache::ToImage(res->image);
+    int hotX = res->hotX, hotY = res->hotY;
+    // On a scaled desktop the pointers grow, and this one grows with them to the arrow's size,
+    // its hot spot with it; never below the size it is drawn at.
+    int size = pointersize::Desktop();
+    if (size > image.width()) {
+        double scale = static_cast<double>(size) / image.width();
+        image = image.scaled(size, static_cast<int>(std::lround(image.height() * scale)), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        // The hot pixel's centre, scaled, names the new hot pixel.
+        hotX = std::min(static_cast<int>((hotX + 0.5) * scale), image.width() - 1);
+        hotY = std::min(static_cast<int>((hotY + 0.5) * scale), image.height() - 1);
+    }
+    obj.cursor = QCursor(QPixmap::fromImage(image), hotX, hotY);
     return &obj;
 }

@@ -5,7 +5,10 @@
 
 namespace termsignals {
 
-// Once the application object exists.
+// First thing in main: a signal from then on waits in the pipe, however long the start takes.
 void Install();
+// Once the application object exists: the event loop reads the pipe. A signal that came
+// earlier is handled as soon as the loop runs.
+void Listen();
 
 }  // namespace termsignals

@@ -122,7 +122,8 @@ void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp);
 // Sends WM_SIZE when the client size or the minimised state really changed.
 void ReportSize(WindowImpl* w);
 void SetOnTop(WindowImpl* w, bool on);
-// Closes every modal dialog as its close box would, the innermost first.
+// Closes every modal dialog as its close box would, the innermost first; with none running yet,
+// the next to open.
 void CloseModalDialogs();
 
 }  // namespace windowimpl

@@ -21,6 +21,7 @@ sizes="16 22 24 32 48 64 128 256"
 expected_files() {  # the files an installation holds, under prefix $1
   local p="$1"
   echo "$p/bin/orbisk"
+  echo "$p/libexec/orbisk/orbisk"
   echo "$p/share/applications/$id.desktop"
   echo "$p/share/metainfo/$id.metainfo.xml"
   echo "$p/share/man/man1/orbisk.1.gz"

@@ -41,4 +41,18 @@ std::optional<Image> DecodeImage(const std::string& bytes) {
     return image;
 }
 
+std::optional<DeepImage> DecodeDeepImage(const std::string& bytes) {
+    QImage decoded = QImage::fromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoded.isNull()) return std::nullopt;
+    // A PNG says its depth in its header, the byte after the size.
+    bool png = bytes.size() > 24 && bytes.compare(1, 3, "PNG") == 0;
+    DeepImage image{decoded.width(), decoded.height(), png ? static_cast<unsigned char>(bytes[24]) : 8, {}};
+    decoded = decoded.convertToFormat(QImage::Format_RGBX64);
+    for (int y = 0; y < image.height; ++y) {
+        auto* line = reinterpret_cast<const QRgba64*>(decoded.constScanLine(y));
+        for (int x = 0; x < image.width; ++x) image.pixels.push_back({line[x].red(), line[x].green(), line[x].blue()});
+    }
+    return image;
+}
+
 }  // namespace testx

@@ -52,10 +52,14 @@ void MagnifierSession::setEnvironment(const std::string& name, const std::string
 
 std::string MagnifierSession::builtExecutable() { return ORBISK_EXE; }
 
-void MagnifierSession::start() {
+void MagnifierSession::launch() {
     OrbiskProcess::Environment env{{"XDG_CONFIG_HOME", dir_ + "/config"}, {"ORBISK_TRACE", dir_ + "/trace"}};
     env.insert(env.end(), environment_.begin(), environment_.end());
     process_ = std::make_unique<OrbiskProcess>(executable_, std::vector<std::string>{}, env);
+}
+
+void MagnifierSession::start() {
+    launch();
     bool found = x_.waitUntil([&] {
         top_ = x_.findWindowByName(ORBISK_NAME_VERSION);
         client_ = x_.findWindowByName("orbisk-client");

@@ -28,6 +28,8 @@ public:
 
     // Starts the program and waits until its window is mapped, painted once and active.
     void start();
+    // Starts it and returns at once, for what happens while it comes up.
+    void launch();
     unsigned long top() const { return top_; }
     unsigned long client() const { return client_; }
     Geometry clientGeometry();

@@ -14,6 +14,10 @@ unsigned long ScreenChannels::Channel::pack(unsigned value8) const {
     return (v << shift) & mask;
 }
 
+unsigned long ScreenChannels::Channel::pack16(std::uint16_t value16) const {
+    return (static_cast<unsigned long>(value16) >> (16 - bits) << shift) & mask;
+}
+
 std::uint32_t ScreenChannels::Channel::unpack(unsigned long pixel) const {
     unsigned long v = (pixel & mask) >> shift;
     if (bits >= 8)
@@ -28,6 +32,10 @@ ScreenChannels::ScreenChannels(unsigned long redMask, unsigned long greenMask, u
 
 unsigned long ScreenChannels::pack(std::uint32_t rgb) const {
     return red_.pack((rgb >> 16) & 0xFF) | green_.pack((rgb >> 8) & 0xFF) | blue_.pack(rgb & 0xFF);
+}
+
+unsigned long ScreenChannels::pack16(std::uint16_t r, std::uint16_t g, std::uint16_t b) const {
+    return red_.pack16(r) | green_.pack16(g) | blue_.pack16(b);
 }
 
 std::uint32_t ScreenChannels::unpack(unsigned long pixel) const {

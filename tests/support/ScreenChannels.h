@@ -12,6 +12,8 @@ public:
 
     // A 0x00RRGGBB colour as the screen's pixel.
     unsigned long pack(std::uint32_t rgb) const;
+    // A colour of 16 bits a channel as the screen's pixel: each channel's top bits.
+    unsigned long pack16(std::uint16_t r, std::uint16_t g, std::uint16_t b) const;
     // The screen's pixel as 0x00RRGGBB.
     std::uint32_t unpack(unsigned long pixel) const;
     // Whether the pixel is 0x00RRGGBB already, once its other bits are cleared.
@@ -26,6 +28,7 @@ private:
         int bits;
         explicit Channel(unsigned long m);
         unsigned long pack(unsigned value8) const;
+        unsigned long pack16(std::uint16_t value16) const;
         std::uint32_t unpack(unsigned long pixel) const;
     };
 

@@ -161,6 +161,7 @@ XSession::~XSession() {
 
 int XSession::screenWidth() const { return DisplayWidth(display_, screen_); }
 int XSession::screenHeight() const { return DisplayHeight(display_, screen_); }
+int XSession::depth() const { return DefaultDepth(display_, screen_); }
 
 std::uint32_t XSession::patternPixel(int x, int y) {
     std::uint32_t r = x & 0xFF;
@@ -170,6 +171,10 @@ std::uint32_t XSession::patternPixel(int x, int y) {
 }
 
 void XSession::paintRootPattern() {
+    paintRootNative([this](int x, int y) { return channels_->pack(patternPixel(x, y)); });
+}
+
+void XSession::paintRootNative(const std::function<unsigned long(int x, int y)>& pixelAt) {
     int w = screenWidth(), h = screenHeight();
     int depth = DefaultDepth(display_, screen_);
     Visual* visual = DefaultVisual(display_, screen_);
@@ -184,7 +189,7 @@ void XSession::paintRootPattern() {
     bool direct = directAccess(image.get());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            writePixel(image.get(), direct, x, y, channels_->pack(patternPixel(x, y)));
+            writePixel(image.get(), direct, x, y, pixelAt(x, y));
 
     Pixmap pixmap = XCreatePixmap(display_, root_, w, h, depth);
     GC gc = XCreateGC(display_, pixmap, 0, nullptr);
@@ -200,6 +205,10 @@ void XSession::paintRootPattern() {
 Image XSession::grabRoot(int x, int y, int w, int h) { return grab(x, y, w, h, false); }
 
 unsigned long XSession::nativePixel(std::uint32_t rgb) const { return channels_->pack(rgb); }
+
+unsigned long XSession::nativePixel16(std::uint16_t r, std::uint16_t g, std::uint16_t b) const {
+    return channels_->pack16(r, g, b);
+}
 
 std::uint32_t XSession::shown(std::uint32_t rgb) const { return channels_->unpack(channels_->pack(rgb)); }
 

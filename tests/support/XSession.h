@@ -56,13 +56,17 @@ public:
     // smoothed copy is caught: red = x & 0xFF, green = y & 0xFF, blue = high bits of x and y.
     static std::uint32_t patternPixel(int x, int y);
     void paintRootPattern();
+    // The root's background from the screen's own pixel values, for bits no 8-bit colour holds.
+    void paintRootNative(const std::function<unsigned long(int x, int y)>& pixelAt);
+    int depth() const;
 
     // The part off the screen comes back as 0.
     Image grabRoot(int x, int y, int w, int h);
     // The screen's own pixel values, as its visual stores them.
     Image grabRootNative(int x, int y, int w, int h);
-    // The screen's own pixel for a 0x00RRGGBB colour.
+    // The screen's own pixel for a 0x00RRGGBB colour, and for one of 16 bits a channel.
     unsigned long nativePixel(std::uint32_t rgb) const;
+    unsigned long nativePixel16(std::uint16_t r, std::uint16_t g, std::uint16_t b) const;
     // What grabRoot reads back where that colour was painted: on a 16-bit screen the low bits
     // are gone. The tests' models speak in these colours.
     std::uint32_t shown(std::uint32_t rgb) const;
