@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QShortcut>
+#include <QStyleFactory>
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
@@ -9,6 +12,19 @@
 
 namespace windowimpl {
 namespace {
+
+// Pop-ups after a separator of the bar stand at its right end. Only some styles do that by
+// themselves; this one asks every style to, so that Help is still one of the bar's menus for
+// the keyboard, the pointer's slide and assistive technology alike.
+class MenuBarStyle : public QProxyStyle {
+public:
+    MenuBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DrawMenuBarSeparator) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
     for (const MenuItemResource& item : items) {
@@ -28,18 +44,18 @@ void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const M
 void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
     w->menu = std::make_unique<MenuImpl>();
     w->menuBar = new QMenuBar(w->top);
-    QMenuBar* helpBar = nullptr;
+    auto* style = new MenuBarStyle;
+    style->setParent(w->menuBar);
+    w->menuBar->setStyle(style);
     for (const MenuItemResource& popup : res.bar) {
-        bool isHelp = &popup == &res.bar.back() && res.bar.size() > 1;
         // The last pop-up sits at the right end of the bar.
-        if (isHelp) helpBar = new QMenuBar(w->menuBar);
-        QMenu* qmenu = (isHelp ? helpBar : w->menuBar.data())->addMenu(QString::fromLatin1(popup.text));
+        if (&popup == &res.bar.back() && res.bar.size() > 1) w->menuBar->addSeparator();
+        QMenu* qmenu = w->menuBar->addMenu(QString::fromLatin1(popup.text));
         AddMenuItems(w, w->menu.get(), qmenu, popup.popup);
         QObject::connect(qmenu, &QMenu::aboutToShow, w->top, [w] {
             if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->menu->handle), 0);
         });
     }
-    if (helpBar) w->menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
     // F10 enters the menu as Alt does; Qt has no such key, so it opens the first pop-up.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), w->top);
     QObject::connect(f10, &QShortcut::activated, w->menuBar, [bar = w->menuBar.data()] {
