@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -26,13 +28,30 @@ public:
     }
 };
 
+// The text after a label's tab names a key that the menu shows and assistive technology reads as
+// the item's shortcut; the key itself reaches the window as any other, so the action never
+// takes it.
+class LabelledAction : public QAction {
+public:
+    LabelledAction(const QString& label, QObject* parent) : QAction(label.section(QLatin1Char('\t'), 0, 0), parent) {
+        QString key = label.section(QLatin1Char('\t'), 1);
+        if (key.isEmpty()) return;
+        setShortcut(QKeySequence(key));
+        setShortcutContext(Qt::WidgetShortcut);
+    }
+
+protected:
+    bool event(QEvent* e) override { return e->type() == QEvent::Shortcut || QAction::event(e); }
+};
+
 void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const MenuItemResource> items) {
     for (const MenuItemResource& item : items) {
         if (!item.text) {
             qmenu->addSeparator();
             continue;
         }
-        QAction* a = qmenu->addAction(QString::fromLatin1(item.text));
+        QAction* a = new LabelledAction(QString::fromLatin1(item.text), qmenu);
+        qmenu->addAction(a);
         menu->items.emplace_back(item.id, a);
         // Commands arrive after the menu has closed, from the loop, as the window system does it.
         QObject::connect(a, &QAction::triggered, w->top, [w, id = item.id] { Post(w, WM_COMMAND, id, 0); });
