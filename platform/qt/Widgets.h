@@ -42,5 +42,9 @@ private:
     bool m_programPaints;
 };
 
+// A wheel's turn in eighths of a degree, up positive. A tilt counts as a turn, to the right as
+// up: the magnification grows toward the scroll bar's right end.
+int WheelDelta(QPoint angleDelta);
+
 // The virtual-key code the program knows for a Qt key, 0 when the program has no name for it.
 unsigned VirtualKeyFromQt(int key, bool keypad = false);
