@@ -259,6 +259,34 @@ TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
     EXPECT_EQ(CountMismatches(m.grabClient(), testx::Zoomed(X(), Area{left, topY, 205, 186}, 68, 62, 68, 62, 0), &first), 0) << first;
 }
 
+TEST_F(MagnifierWindowTest, ShrunkAsFarAsItGoesTheWindowKeepsItsBarsAndAPicture) {
+    MagnifierSession m(X());
+    m.start();
+    Geometry top = X().geometry(m.top()), c = m.clientGeometry();
+    int above = c.y - top.y, below = top.y + top.height - (c.y + c.height);  // the bars and edges
+    std::size_t sizes = m.messages(kWmSize).size();
+    X().resizeClient(m.top(), 1, 1);
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSize).size() > sizes; }));
+    ASSERT_TRUE(m.sync());
+    top = X().geometry(m.top());
+    c = m.clientGeometry();
+    EXPECT_GE(c.width, 8);
+    EXPECT_GE(c.height, 8);
+    ASSERT_FALSE(m.grabs().empty());
+    EXPECT_EQ(m.grabs().back().width, c.width) << "the capture has the picture's size";
+    EXPECT_EQ(c.y - top.y, above) << "the menu bar keeps to one line";
+    EXPECT_EQ(top.y + top.height - (c.y + c.height), below) << "the scroll bar keeps its height";
+    // Help, the last pop-up, is still in the bar at its right end, not hidden away.
+    std::size_t commands = m.messages(kWmCommand).size();
+    X().click(top.x + top.width - 12, top.y + above / 2);
+    ASSERT_TRUE(m.sync());
+    X().click(top.x + top.width - 12, c.y + 8);  // the pop-up's first item, just below the bar
+    EXPECT_TRUE(m.waitFor([&] {
+        std::vector<std::string> now = m.messages(kWmCommand);
+        return now.size() > commands && now.back().find(" 0x0111 32773 ") != std::string::npos;
+    })) << "About, from the Help menu";
+}
+
 TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {
     MagnifierSession m(X());
     m.start();

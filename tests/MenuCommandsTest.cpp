@@ -210,7 +210,9 @@ TEST_F(MenuCommandsTest, HelpIsReachedAsTheBarsOtherMenusAre) {
             if (key.size() > 1) X().keyTap(key[0], {key[1]});
             else X().keyTap(key[0]);
             // After the last key the program may already have gone.
-            if (&key != &path.keys.back()) ASSERT_TRUE(m.sync());
+            if (&key != &path.keys.back()) {
+                ASSERT_TRUE(m.sync());
+            }
         }
         if (path.slideFromView) {
             Geometry top = X().geometry(m.top()), client = m.clientGeometry();
@@ -342,8 +344,10 @@ TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
     std::optional<std::string> before = testx::ReadClipboard("image/png");
     ASSERT_TRUE(before.has_value());
-    // Shrunk to its menu bar and scroll bar, the window has no client area to capture.
+    // Shrunk to its menu bar and scroll bar, the window has no client area to capture. Its
+    // minimum size keeps a picture; a window manager that ignores the hint does not.
     Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+    X().dropSizeHints(m.top());
     X().resizeClient(m.top(), top.width, top.height - client.height);
     std::string emptySize = " 0x0005 0 " + std::to_string(client.width);  // height 0
     ASSERT_TRUE(m.waitFor([&] {

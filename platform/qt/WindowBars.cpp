@@ -6,6 +6,8 @@
 #include <QShortcut>
 #include <QStyleFactory>
 
+#include <algorithm>
+
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
 #include "platform/qt/WindowParts.h"
@@ -58,6 +60,20 @@ void AddMenuItems(WindowImpl* w, MenuImpl* menu, QMenu* qmenu, std::span<const M
     }
 }
 
+// The bar's pop-ups side by side on one line, as the bar lays them out with room to spare.
+int MenuBarWidth(QMenuBar* bar) {
+    bar->ensurePolished();
+    int spacing = bar->style()->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    int width = 0, margin = -1;
+    for (QAction* a : bar->actions()) {
+        QRect r = bar->actionGeometry(a);
+        if (r.isEmpty()) continue;
+        if (margin < 0) margin = r.left();
+        width += r.width() + spacing;
+    }
+    return width + 2 * std::max(margin, 0);
+}
+
 }  // namespace
 
 void CreateMenuBar(WindowImpl* w, const MenuResource& res) {
@@ -88,6 +104,18 @@ void CreateScrollBar(WindowImpl* w) {
     bar->setPageStep(1);  // a page is one unit, and the thumb keeps its small default size
     bar->setValue(w->scrollPos);
     w->hscroll = bar;
+}
+
+void SetMinimumSize(WindowImpl* w) {
+    // A picture this small still shows where the focus point is and that it is magnified.
+    constexpr int kPicture = 16;
+    int edge = w->clientEdge ? kClientEdge : 0;
+    int width = kPicture;
+    if (w->hscroll) width = std::max(width, w->hscroll->minimumSizeHint().width());
+    if (w->menuBar) width = std::max(width, MenuBarWidth(w->menuBar) - 2 * edge);
+    int bars = (w->menuBar ? w->menuBar->heightForWidth(width + 2 * edge) : 0) +
+               (w->hscroll ? w->hscroll->sizeHint().height() : 0);
+    w->top->setMinimumSize(width + 2 * edge, kPicture + bars + 2 * edge);
 }
 
 }  // namespace windowimpl
