@@ -208,6 +208,9 @@ TEST_F(AboutBoxTest, HelpMenuAndSystemMenuOpenTheSameBox) {
         unsigned long box = AboutBox(m);
         ASSERT_TRUE(box);
         EXPECT_EQ(Count(m, route.message, route.wparam), before + 1);
+        // The keyboard's routes show OK's focus cue at once, the mouse's from a Tab on.
+        X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
         Geometry g = X().geometry(box);
         Image shown = X().grabRoot(g.x, g.y, g.width, g.height);
         if (!first) first = shown;
@@ -383,6 +386,49 @@ TEST_F(AboutBoxTest, OkIsTheOnlyTabStopAndKeepsTheFocusWhenTheLinkIsClicked) {
         X().keyTap("space");
         EXPECT_TRUE(Closes(box)) << c.why;
     }
+}
+
+// OK, the box's one tab stop, holds the focus from the start: opened from the keyboard it shows
+// the cue at once, opened with the mouse from the first Tab, though the focus stays where it was.
+TEST_F(AboutBoxTest, OkShowsTheFocusCueAtOnceWhenTheKeyboardOpensTheBox) {
+    struct Case {
+        const char* why;
+        bool byMouse;
+        bool tab;
+    };
+    const Case cases[] = {
+        {"opened with the mouse: no cue", true, false},
+        {"opened from the keyboard, Help then About: the cue at once", false, false},
+        {"opened with the mouse, then Tab: the same cue", true, true},
+    };
+    std::vector<Image> buttons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X());
+        m.start();
+        if (c.byMouse) {
+            ChooseHelpAbout(m);
+        } else {
+            X().keyTap("h", {"Alt_L"});
+            X().keyTap("a");
+        }
+        unsigned long box = AboutBox(m);
+        ASSERT_TRUE(box);
+        if (c.tab) X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
+        AboutLayout at = LayoutOf(X().geometry(box));
+        buttons.push_back(X().grabRoot(at.x(87), at.y(102), at.w(42), at.h(16)));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closes(box));
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    auto differences = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+        return n;
+    };
+    EXPECT_GT(differences(buttons[0], buttons[1]), 20) << "the keyboard's box shows the cue";
+    EXPECT_EQ(differences(buttons[1], buttons[2]), 0) << "as Tab shows it";
 }
 
 TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgramOnlyWhenThereIsOne) {

@@ -231,6 +231,59 @@ bool StrongBlue(std::uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 80; 
 // The entries' text.
 bool Dark(std::uint32_t p) { return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100; }
 
+// A dialog opened from the keyboard shows its focused control's cue at once; one opened with
+// the mouse shows it from the first Tab on.
+TEST_F(PreferencesTest, TheFocusCueShowsAtOnceWhenTheKeyboardOpensTheDialog) {
+    struct Case {
+        const char* why;
+        bool byMouse;
+        int tabs;  // nine come back round to the list
+    };
+    const Case cases[] = {
+        {"opened with the mouse: the focused list shows no cue", true, 0},
+        {"opened from the keyboard: the cue at once", false, 0},
+        {"opened with the mouse, then Tabs round to the list: the same cue", true, 9},
+    };
+    std::vector<testx::Image> lists;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X());
+        m.start();
+        unsigned long dialog = 0;
+        if (c.byMouse) {
+            // Edit, the second pop-up of the bar, then its last item.
+            Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+            std::size_t before = X().overrideRedirectWindows().size();
+            X().click(top.x + 54, (top.y + client.y) / 2);
+            ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() > before; }));
+            ASSERT_TRUE(m.sync());
+            Geometry menu = X().geometry(X().overrideRedirectWindows().back());
+            X().click(menu.x + 20, menu.y + menu.height - 10);
+            ASSERT_TRUE(X().waitUntil([&] {
+                dialog = X().findWindowByName("Orbisk Preferences");
+                return dialog && X().geometry(dialog).mapped;
+            }));
+        } else {
+            dialog = OpenPreferences(X(), m);
+        }
+        ASSERT_TRUE(dialog);
+        for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
+        Geometry d = X().geometry(dialog);
+        Units u = UnitsOf(d, 152, 141);
+        ASSERT_TRUE(u.x && u.y);
+        // The list's box: 45 units wide, as high as a line of its font.
+        lists.push_back(X().grabRoot(d.x + static_cast<int>(std::lround(16 * u.x / 4.0)),
+                                     d.y + static_cast<int>(std::lround(20 * u.y / 8.0)),
+                                     static_cast<int>(std::lround(45 * u.x / 4.0)), u.y + 6));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closed(X(), dialog));
+    }
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_GT(Differences(lists[0], lists[1]), 20) << "the keyboard's dialog shows the cue";
+    EXPECT_EQ(Differences(lists[1], lists[2]), 0) << "as a Tab shows it";
+}
+
 // The rows of the image that a strong blue, the highlighted entry's colour, crosses most of the
 // way: one entry's height.
 int HighlightRows(const testx::Image& img) {

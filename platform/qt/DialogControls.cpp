@@ -8,6 +8,7 @@
 #include "platform/Wnd.h"
 #include "platform/qt/DefaultButton.h"
 #include "platform/qt/DropDownList.h"
+#include "platform/qt/FocusCues.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowParts.h"
@@ -22,6 +23,7 @@ QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
     switch (item.kind) {
         case ControlKind::PushButton: {
             auto* b = new QPushButton(text, parent);
+            focuscues::OnButton(b);
             QObject::connect(b, &QPushButton::clicked, w->top, [w, id = item.id] {
                 if (w->wnd) w->wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
             });
