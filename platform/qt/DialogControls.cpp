@@ -69,6 +69,8 @@ void CreateControls(WindowImpl* w) {
                                  !(item.style & SS_NOTIFY));
         c->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
         if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
+        // A static takes no focus of its own; with a tab stop it is reached by Tab alone.
+        else if (item.kind == ControlKind::Static) c->setFocusPolicy(Qt::TabFocus);
         w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
     }
     defaultbutton::Track(w);
