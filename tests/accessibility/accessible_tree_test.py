@@ -76,11 +76,15 @@ def children(node):
     return [node.getChildAtIndex(i) for i in range(node.childCount)]
 
 
-def find_app():
+def find_app(pid):
+    """The program of that process once it shows a window; an earlier one may still be listed."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in children(desktop):
-        if app is not None and app.name == "orbisk" and app.childCount > 0:
-            return app
+        try:
+            if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                return app
+        except GLib.Error:
+            pass  # gone while we asked
     return None
 
 
@@ -120,7 +124,7 @@ class Magnifier:
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=self.home,
                    PATH=stub_dir + ":" + os.environ["PATH"])
         self.process = start([ORBISK], env=env)
-        self.app = wait_for(find_app, "the program on the accessibility bus")
+        self.app = wait_for(lambda: find_app(self.process.pid), "the program on the accessibility bus")
         self.frame = wait_for(lambda: window(self.app, "Orbisk"), "the magnifier window")
 
     def close(self):
