@@ -146,20 +146,29 @@ void Install() {
 
 }  // namespace accessibleobjects
 
-BOOL SetAccessibleName(HWND window, int object, const char* name) {
-    QWidget* w = accessibleobjects::Object(window, object);
+namespace accessibleobjects {
+namespace {
+
+// Set only when it changes: each set tells the reader of a change.
+BOOL SetText(HWND window, int object, const char* text, QString (QWidget::*get)() const,
+             void (QWidget::*set)(const QString&)) {
+    QWidget* w = Object(window, object);
     if (!w) return FALSE;
-    QString text = QString::fromLatin1(name ? name : "");
-    if (w->accessibleName() != text) w->setAccessibleName(text);
+    QString value = QString::fromLatin1(text ? text : "");
+    if ((w->*get)() != value) (w->*set)(value);
     return TRUE;
 }
 
+}  // namespace
+}  // namespace accessibleobjects
+
+BOOL SetAccessibleName(HWND window, int object, const char* name) {
+    return accessibleobjects::SetText(window, object, name, &QWidget::accessibleName, &QWidget::setAccessibleName);
+}
+
 BOOL SetAccessibleDescription(HWND window, int object, const char* description) {
-    QWidget* w = accessibleobjects::Object(window, object);
-    if (!w) return FALSE;
-    QString text = QString::fromLatin1(description ? description : "");
-    if (w->accessibleDescription() != text) w->setAccessibleDescription(text);
-    return TRUE;
+    return accessibleobjects::SetText(window, object, description, &QWidget::accessibleDescription,
+                                      &QWidget::setAccessibleDescription);
 }
 
 BOOL SetAccessibleRole(HWND window, int object, DWORD role) {
