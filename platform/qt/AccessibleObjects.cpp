@@ -137,12 +137,8 @@ QWidget* Object(HWND window, int object) {
 
 }  // namespace
 
-void Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    QAccessible::installFactory(Factory);
-}
+// Qt keeps a factory once however often it is installed.
+void Install() { QAccessible::installFactory(Factory); }
 
 }  // namespace accessibleobjects
 

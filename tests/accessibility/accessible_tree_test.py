@@ -30,8 +30,8 @@ def wait_for(condition, what, deadline=DEADLINE):
         time.sleep(0.05)
 
 
-def start(args, **kwargs):
-    p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+def start(args, quiet=True, **kwargs):
+    p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL if quiet else None, **kwargs)
     processes.append(p)
     return p
 
@@ -123,13 +123,15 @@ class Magnifier:
         os.chmod(os.path.join(stub_dir, "xdg-open"), 0o755)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=self.home,
                    PATH=stub_dir + ":" + os.environ["PATH"])
-        self.process = start([ORBISK], env=env)
+        # Its own messages (a sanitizer's among them) go to the test's output.
+        self.process = start([ORBISK], quiet=False, env=env)
         self.app = wait_for(lambda: find_app(self.process.pid), "the program on the accessibility bus")
         self.frame = wait_for(lambda: window(self.app, "Orbisk"), "the magnifier window")
 
     def close(self):
+        """Ends it as a session does; it saves and exits cleanly with the bridge on."""
         self.process.terminate()
-        self.process.wait(10)
+        return self.process.wait(10)
 
     def bar(self):
         return child_with_role(self.frame, pyatspi.ROLE_MENU_BAR)
@@ -151,7 +153,9 @@ class Magnifier:
 class MagnifierWindowTest(unittest.TestCase):
     def setUp(self):
         self.m = Magnifier()
-        self.addCleanup(self.m.close)
+
+    def tearDown(self):
+        self.assertEqual(self.m.close(), 0)
 
     def test_a_frame_of_picture_menu_bar_and_scroll_bar_only(self):
         # The two hidden buttons of the template are not there for a reader to tab to.
@@ -211,7 +215,9 @@ class MagnifierWindowTest(unittest.TestCase):
 class DialogsTest(unittest.TestCase):
     def setUp(self):
         self.m = Magnifier()
-        self.addCleanup(self.m.close)
+
+    def tearDown(self):
+        self.assertEqual(self.m.close(), 0)
 
     def test_about_is_a_dialog_whose_link_has_the_link_role_and_opens_on_its_action(self):
         self.m.choose("Help", "About...")
