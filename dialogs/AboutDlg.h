@@ -11,6 +11,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
 
 private:
     CLinkLabel m_link;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "magnifier/SettingsStore.h"
+#include "platform/Accessible.h"
 #include "platform/Menu.h"
 #include "platform/Strings.h"
 #include "platform/WinApp.h"
@@ -65,6 +66,10 @@ BOOL CMagnifierDlg::OnInitDialog() {
     }
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // A reader names the bar by what it sets; the picture is an image, described as it changes.
+    SetAccessibleName(m_hWnd, OBJID_HSCROLL, "Magnification");
+    SetAccessibleRole(m_hWnd, OBJID_CLIENT, ROLE_SYSTEM_GRAPHIC);
+    SetAccessibleName(m_hWnd, OBJID_CLIENT, "Magnified picture");
     LoadSettings();
     ApplyOnTop();
     SetScrollRange(SB_HORZ, kMinMagnify, kMaxMagnify, TRUE);

@@ -60,6 +60,7 @@ protected:
     CRect CopyAroundFocus();
     void DrawFrame(const CRect& rect);
     void EraseFrame();
+    void DescribePicture();
     void EndTracking();
 
 private:
@@ -69,6 +70,7 @@ private:
     int m_bDragCaptured = 0;  // this drag has captured, and so drawn frames
     HBITMAP m_pCapture = nullptr;
     CRect m_rcFrame{};
+    CRect m_rcCapture{};  // the screen area of the last capture
     CRect m_rcSpared{};  // the screen area the frame on the screen leaves alone
     MagnifierSettings m_settings{};
     int m_nWheelDelta = 0;  // the part of a notch that fine-grained wheels have turned so far

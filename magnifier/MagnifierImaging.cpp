@@ -4,6 +4,9 @@
 #include "imaging/ScreenGrab.h"
 #include "imaging/ZoomPainter.h"
 #include "magnifier/MagnifierDlg.h"
+#include "platform/Accessible.h"
+
+#include <cstdio>
 
 void CMagnifierDlg::CaptureScreen(bool atPointer) {
     if (atPointer) GetCursorPos(&m_ptFocus);
@@ -20,6 +23,7 @@ CRect CMagnifierDlg::CopyAroundFocus() {
     geometry::Rect r = geometry::CaptureRect({m_ptFocus.x, m_ptFocus.y}, client.Width(), client.Height(),
                                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     CRect area{r.left, r.top, r.right, r.bottom};
+    m_rcCapture = area;
     if (m_pCapture) DeleteObject(m_pCapture);
     m_pCapture = CopyScreenArea(area);
     return area;
@@ -44,6 +48,18 @@ void CMagnifierDlg::EraseFrame() {
 void CMagnifierDlg::PaintZoom() {
     PaintZoomImage(*this, m_pCapture,
                    {m_settings.m_nMagnify, m_settings.m_bCenterZoom != 0, m_settings.m_bGrid != 0});
+    DescribePicture();
+}
+
+// What a reader hears of the picture: the factor and the part of the screen it enlarges.
+void CMagnifierDlg::DescribePicture() {
+    int m = m_settings.m_nMagnify;
+    geometry::Area shown{0, 0, m_rcCapture.Width(), m_rcCapture.Height()};
+    if (m > 1) shown = geometry::ZoomSource(shown.width, shown.height, m, m_settings.m_bCenterZoom != 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "x%d: %d x %d pixels of the screen from %d, %d", m, shown.width, shown.height,
+                  m_rcCapture.left + shown.x, m_rcCapture.top + shown.y);
+    SetAccessibleDescription(m_hWnd, OBJID_CLIENT, text);
 }
 
 void CMagnifierDlg::Refresh() {

@@ -36,7 +36,7 @@ constexpr DialogItem kAboutItems[] = {
     {ControlKind::PushButton, IDOK, "OK", 87, 102, 42, 16, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {ControlKind::Static, -1, "Provided as is, without warranty.", 40, 40, 149, 8, WS_VISIBLE},
     {ControlKind::Static, -1, "Contact: orbisk@example.com", 40, 55, 147, 8, WS_VISIBLE},
-    {ControlKind::Static, IDC_LINK, "https://www.example.com/orbisk", 40, 70, 150, 8, WS_VISIBLE | SS_NOTIFY},
+    {ControlKind::Static, IDC_LINK, "https://www.example.com/orbisk", 40, 70, 150, 8, WS_VISIBLE | WS_TABSTOP | SS_NOTIFY},
     {ControlKind::EtchedFrame, -1, "", 34, 3, 162, 82, WS_VISIBLE},
 };
 

@@ -208,6 +208,9 @@ TEST_F(AboutBoxTest, HelpMenuAndSystemMenuOpenTheSameBox) {
         unsigned long box = AboutBox(m);
         ASSERT_TRUE(box);
         EXPECT_EQ(Count(m, route.message, route.wparam), before + 1);
+        // The keyboard's routes show OK's focus cue at once, the mouse's from a Tab on.
+        X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
         Geometry g = X().geometry(box);
         Image shown = X().grabRoot(g.x, g.y, g.width, g.height);
         if (!first) first = shown;
@@ -387,34 +390,93 @@ TEST_F(AboutBoxTest, APressHandsTheLinkTextToTheOpenerAsItsOneArgument) {
     EXPECT_TRUE(Closes(box));
 }
 
-TEST_F(AboutBoxTest, OkIsTheOnlyTabStopAndKeepsTheFocusWhenTheLinkIsClicked) {
-    // Space presses the focused button only: it closes the box while OK holds the focus.
+TEST_F(AboutBoxTest, TabGoesFromOkToTheLinkAndBackAndAClickOnTheLinkLeavesTheFocusOnOk) {
+    // The link is a tab stop after OK, so that the keyboard reaches it: Space or Enter there
+    // opens it and the box stays; on OK, Space closes the box.
     struct Case {
         const char* why;
         bool clickLink;
         int tabs;
+        const char* key;
+        bool opensLink;
     };
     const Case cases[] = {
-        {"Tab comes back to OK", false, 1},
-        {"Tab twice too", false, 2},
-        {"a click on the link leaves the focus on OK", true, 0},
+        {"Tab reaches the link, Space opens it", false, 1, "space", true},
+        {"Enter on the link opens it too, not OK", false, 1, "Return", true},
+        {"Tab twice comes back to OK", false, 2, "space", false},
+        {"a click on the link leaves the focus on OK", true, 0, "space", false},
     };
-    OpenerStub opener;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OpenerStub opener;
         MagnifierSession m(X());
         m.setEnvironment("PATH", opener.searchPath());
         unsigned long box = StartWithAboutBox(m);
-        ASSERT_TRUE(box) << c.why;
+        ASSERT_TRUE(box);
+        AboutLayout at = LayoutOf(X().geometry(box));
         if (c.clickLink) {
-            AboutLayout at = LayoutOf(X().geometry(box));
             X().click(at.x(45), at.y(74));
-            ASSERT_TRUE(m.sync()) << c.why;
+            ASSERT_TRUE(m.waitFor([&] { return !opener.runs().empty(); }));
             X().movePointer(5, 5);
         }
+        ASSERT_TRUE(m.sync());
+        Image before = X().grabRoot(at.x(40), at.y(70), at.w(150), at.h(8));
         for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
-        X().keyTap("space");
-        EXPECT_TRUE(Closes(box)) << c.why;
+        ASSERT_TRUE(m.sync());
+        Image after = X().grabRoot(at.x(40), at.y(70), at.w(150), at.h(8));
+        EXPECT_EQ(before.pixels != after.pixels, c.tabs == 1) << "the link shows the cue while it has the focus";
+        X().keyTap(c.key);
+        if (c.opensLink) {
+            EXPECT_TRUE(m.waitFor([&] { return !opener.runs().empty(); }));
+            EXPECT_EQ(opener.runs(), (std::vector<std::vector<std::string>>{{kLinkText}}));
+            EXPECT_TRUE(X().geometry(box).mapped) << "the box stays";
+            X().keyTap("Escape");
+        }
+        EXPECT_TRUE(Closes(box));
     }
+}
+
+// OK, the box's first tab stop, holds the focus from the start: opened from the keyboard it shows
+// the cue at once, opened with the mouse from the first Tab; two come back to it.
+TEST_F(AboutBoxTest, OkShowsTheFocusCueAtOnceWhenTheKeyboardOpensTheBox) {
+    struct Case {
+        const char* why;
+        bool byMouse;
+        int tabs;
+    };
+    const Case cases[] = {
+        {"opened with the mouse: no cue", true, 0},
+        {"opened from the keyboard, Help then About: the cue at once", false, 0},
+        {"opened with the mouse, then Tab to the link and back: the same cue", true, 2},
+    };
+    std::vector<Image> buttons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X());
+        m.start();
+        if (c.byMouse) {
+            ChooseHelpAbout(m);
+        } else {
+            X().keyTap("h", {"Alt_L"});
+            X().keyTap("a");
+        }
+        unsigned long box = AboutBox(m);
+        ASSERT_TRUE(box);
+        for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
+        AboutLayout at = LayoutOf(X().geometry(box));
+        buttons.push_back(X().grabRoot(at.x(87), at.y(102), at.w(42), at.h(16)));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closes(box));
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    auto differences = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+        return n;
+    };
+    EXPECT_GT(differences(buttons[0], buttons[1]), 20) << "the keyboard's box shows the cue";
+    EXPECT_EQ(differences(buttons[1], buttons[2]), 0) << "as Tab shows it";
 }
 
 TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgramOnlyWhenThereIsOne) {

@@ -40,9 +40,11 @@ bool PaintedOutsideWmPaint(const std::vector<std::string>& trace, std::size_t fr
     return false;
 }
 
-void WheelOverPicture(MagnifierSession& m, int button, bool ctrl) {
+// X's buttons 4 and 5 turn the wheel up and down, 6 and 7 tilt it left and right.
+void Wheel(MagnifierSession& m, bool overBar, int button, bool ctrl) {
     Geometry c = m.clientGeometry();
-    X().movePointer(c.x + c.width / 2, c.y + c.height / 2);
+    // The scroll bar lies just under the picture, as wide.
+    X().movePointer(c.x + c.width / 2, overBar ? c.y + c.height + 6 : c.y + c.height / 2);
     if (ctrl) X().keyPress("Control_L");
     X().buttonDown(button);
     X().buttonUp(button);
@@ -58,7 +60,8 @@ TEST_F(KeysAndWheelTest, PlusMinusAndWheelStepTheFactorAsTheScrollBarArrowsDo) {
         unsigned code;  // the scroll code the step arrives as
     };
     auto key = [](const char* name) { return [name](MagnifierSession&) { X().keyTap(name); }; };
-    auto wheel = [](int button, bool ctrl) { return [=](MagnifierSession& m) { WheelOverPicture(m, button, ctrl); }; };
+    auto wheel = [](int button, bool ctrl) { return [=](MagnifierSession& m) { Wheel(m, false, button, ctrl); }; };
+    auto barWheel = [](int button) { return [=](MagnifierSession& m) { Wheel(m, true, button, false); }; };
     const Case cases[] = {
         {"+ (shifted) magnifies", 1, key("plus"), 2, 1},
         {"the unshifted + key magnifies too", 1, key("equal"), 2, 1},
@@ -71,6 +74,14 @@ TEST_F(KeysAndWheelTest, PlusMinusAndWheelStepTheFactorAsTheScrollBarArrowsDo) {
         {"wheel down reduces", 3, wheel(5, false), 2, 0},
         {"Ctrl+wheel up magnifies", 3, wheel(4, true), 4, 1},
         {"Ctrl+wheel down at 1 stays at 1", 1, wheel(5, true), 1, 0},
+        {"a tilt to the right magnifies, toward the bar's right end", 3, wheel(7, false), 4, 1},
+        {"a tilt to the left reduces", 3, wheel(6, false), 2, 0},
+        // Over the scroll bar the wheel goes the same way, through the same scroll codes.
+        {"wheel up over the bar magnifies", 3, barWheel(4), 4, 1},
+        {"wheel down over the bar reduces", 3, barWheel(5), 2, 0},
+        {"a tilt to the right over the bar magnifies", 3, barWheel(7), 4, 1},
+        {"a tilt to the left over the bar reduces", 3, barWheel(6), 2, 0},
+        {"wheel up over the bar at 16 stays at 16", 16, barWheel(4), 16, 1},
     };
     for (const Case& c : cases) {
         MagnifierSession m(X(), "[Settings]\nMagnify=" + std::to_string(c.stored) + "\n");
@@ -86,7 +97,9 @@ TEST_F(KeysAndWheelTest, PlusMinusAndWheelStepTheFactorAsTheScrollBarArrowsDo) {
         for (const std::string& line : steps)
             if (line.find(" 0x0114 ") != std::string::npos) hscroll.push_back(line);
         ASSERT_EQ(hscroll.size(), 2u) << c.why;
-        EXPECT_NE(hscroll[0].find(" 0x0114 " + std::to_string(c.code) + " "), std::string::npos) << c.why << ": " << hscroll[0];
+        // The scroll bar's own steps carry the thumb's position in the high word, as arrows do.
+        unsigned long wParam = std::stoul(hscroll[0].substr(hscroll[0].find(" 0x0114 ") + 8));
+        EXPECT_EQ(wParam & 0xFFFF, c.code) << c.why << ": " << hscroll[0];
         EXPECT_NE(hscroll[1].find(" 0x0114 8 "), std::string::npos) << c.why << ": then the end of the action";
 
         std::string title = m.title();

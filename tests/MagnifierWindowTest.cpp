@@ -170,10 +170,11 @@ TEST_F(MagnifierWindowTest, EveryWayOfUsingTheBarMovesTheFactorAsItSays) {
          [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.rightArrow - 20, s.y); }, 2, 2},
         {"trough left of the thumb: a page is one", 16,
          [](MagnifierSession&, const ScrollBarSpots& s) { X().click(s.leftArrow + 20, s.y); }, 15, 15},
-        {"one wheel notch down: one up", 5, wheel(5, 1), 6, 6},
-        {"one wheel notch up: one down", 5, wheel(4, 1), 4, 4},
-        {"three notches down: three up", 5, wheel(5, 3), 8, 8},
-        {"wheel up at factor 1 stays", 1, wheel(4, 2), 1, 1},
+        // Up magnifies, as over the picture.
+        {"one wheel notch up: one up", 5, wheel(4, 1), 6, 6},
+        {"one wheel notch down: one down", 5, wheel(5, 1), 4, 4},
+        {"three notches up: three up", 5, wheel(4, 3), 8, 8},
+        {"wheel down at factor 1 stays", 1, wheel(5, 2), 1, 1},
         {"middle click in the trough puts the thumb there", 1,
          [](MagnifierSession&, const ScrollBarSpots& s) { X().click((s.leftArrow + s.rightArrow) / 2, s.y, 2); }, 6, 11},
         {"menu: Scroll here, in the left part", 1, menu(1), 2, 8},
@@ -282,6 +283,34 @@ TEST_F(MagnifierWindowTest, ResizingRecapturesAroundTheStoredFocusPoint) {
     testx::Expectation want = testx::Zoomed(X(), Area{left, topY, 205, 186}, 68, 62, 68, 62, 0);
     std::string first;
     EXPECT_TRUE(m.waitFor([&] { return CountMismatches(m.grabClient(), want, &first) == 0; })) << first;
+}
+
+TEST_F(MagnifierWindowTest, ShrunkAsFarAsItGoesTheWindowKeepsItsBarsAndAPicture) {
+    MagnifierSession m(X());
+    m.start();
+    Geometry top = X().geometry(m.top()), c = m.clientGeometry();
+    int above = c.y - top.y, below = top.y + top.height - (c.y + c.height);  // the bars and edges
+    std::size_t sizes = m.messages(kWmSize).size();
+    X().resizeClient(m.top(), 1, 1);
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSize).size() > sizes; }));
+    ASSERT_TRUE(m.sync());
+    top = X().geometry(m.top());
+    c = m.clientGeometry();
+    EXPECT_GE(c.width, 8);
+    EXPECT_GE(c.height, 8);
+    ASSERT_FALSE(m.grabs().empty());
+    EXPECT_EQ(m.grabs().back().width, c.width) << "the capture has the picture's size";
+    EXPECT_EQ(c.y - top.y, above) << "the menu bar keeps to one line";
+    EXPECT_EQ(top.y + top.height - (c.y + c.height), below) << "the scroll bar keeps its height";
+    // Help, the last pop-up, is still in the bar at its right end, not hidden away.
+    std::size_t commands = m.messages(kWmCommand).size();
+    X().click(top.x + top.width - 12, top.y + above / 2);
+    ASSERT_TRUE(m.sync());
+    X().click(top.x + top.width - 12, c.y + 8);  // the pop-up's first item, just below the bar
+    EXPECT_TRUE(m.waitFor([&] {
+        std::vector<std::string> now = m.messages(kWmCommand);
+        return now.size() > commands && now.back().find(" 0x0111 32773 ") != std::string::npos;
+    })) << "About, from the Help menu";
 }
 
 TEST_F(MagnifierWindowTest, EnterAndEscapeLeaveTheWindowOpen) {

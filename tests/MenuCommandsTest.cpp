@@ -184,6 +184,69 @@ TEST_F(MenuCommandsTest, EachCommandThroughRealInputDoesItsWork) {
     }
 }
 
+// Help stands apart at the bar's right end, but the keyboard and the pointer reach it as they
+// reach the other pop-ups.
+TEST_F(MenuCommandsTest, HelpIsReachedAsTheBarsOtherMenusAre) {
+    using Keys = std::vector<std::vector<const char*>>;  // each: the key, then its modifiers
+    struct Path {
+        const char* why;
+        Keys keys;
+        unsigned id;  // the command chosen at the end
+        bool slideFromView = false;
+    };
+    const Path paths[] = {
+        {"Alt alone highlights File, which Down opens", {{"Alt_L"}, {"Down"}, {"Return"}}, kExit},
+        {"Alt alone, then Right thrice reaches Help", {{"Alt_L"}, {"Right"}, {"Right"}, {"Right"}, {"Down"}, {"Return"}},
+         kAbout},
+        {"F10 opens File; Left slides round to Help, its first item chosen", {{"F10"}, {"Left"}, {"Return"}}, kAbout},
+        {"Right from View goes on to Help", {{"v", "Alt_L"}, {"Right"}, {"Return"}}, kAbout},
+        {"Right from Help goes round to File", {{"h", "Alt_L"}, {"Right"}, {"Return"}}, kExit},
+        {"Help's mnemonic, then the arrow inside it", {{"h", "Alt_L"}, {"Down"}, {"Return"}}, kAbout},
+        {"the pointer slides from an open View onto Help, which opens", {}, kAbout, true},
+    };
+    // Each path on a program of its own; a failed one does not stop the others.
+    auto run = [](const Path& path) {
+        MagnifierSession m(X());
+        m.start();
+        Mark from = MarkOf(m);
+        for (const std::vector<const char*>& key : path.keys) {
+            if (key.size() > 1) X().keyTap(key[0], {key[1]});
+            else X().keyTap(key[0]);
+            // After the last key the program may already have gone.
+            if (&key != &path.keys.back()) {
+                ASSERT_TRUE(m.sync());
+            }
+        }
+        if (path.slideFromView) {
+            Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+            int barY = (top.y + client.y) / 2, helpX = top.x + top.width - 12;
+            std::size_t opened = m.messages(kWmInitMenu).size();
+            X().click(top.x + 90, barY);  // View, the third of the left-hand pop-ups
+            ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > opened; }));
+            ASSERT_TRUE(m.sync());
+            opened = m.messages(kWmInitMenu).size();
+            X().movePointer(helpX, barY);
+            ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > opened; })) << "Help opened by the slide";
+            ASSERT_TRUE(m.sync());
+            X().click(helpX, client.y + 8);  // About, just below the bar
+        }
+        EXPECT_TRUE(m.waitFor([&] { return CommandSince(m, from, path.id); }));
+        if (path.id == kExit) {
+            EXPECT_EQ(m.process().waitExit(std::chrono::seconds(10)), std::optional<int>(0));
+            return;
+        }
+        ASSERT_TRUE(m.sync());
+        unsigned long about = X().findWindowByName("About Orbisk");
+        ASSERT_NE(about, 0ul);
+        X().keyTap("Escape");
+        EXPECT_TRUE(X().waitUntil([&] { return !X().geometry(about).mapped; }));
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.why);
+        run(path);
+    }
+}
+
 TEST_F(MenuCommandsTest, CheckMarksFollowTheSwitchesAtTheNextOpening) {
     struct Step {
         const char* why;
@@ -284,8 +347,10 @@ TEST_F(MenuCommandsTest, CopyOfAnEmptyCaptureLeavesTheClipboardAndTheWindowAlone
     ASSERT_TRUE(Choose(m, "e", "c", kCopy));
     std::optional<std::string> before = testx::ReadClipboard("image/png");
     ASSERT_TRUE(before.has_value());
-    // Shrunk to its menu bar and scroll bar, the window has no client area to capture.
+    // Shrunk to its menu bar and scroll bar, the window has no client area to capture. Its
+    // minimum size keeps a picture; a window manager that ignores the hint does not.
     Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+    X().dropSizeHints(m.top());
     X().resizeClient(m.top(), top.width, top.height - client.height);
     std::string emptySize = " 0x0005 0 " + std::to_string(client.width);  // height 0
     ASSERT_TRUE(m.waitFor([&] {

@@ -226,25 +226,96 @@ TEST_F(PreferencesTest, OkLooksDefaultAndTheLookMovesToAFocusedButton) {
     EXPECT_TRUE(Closed(X(), dialog));
 }
 
-// How many pixels of an image are a strong blue, the colour of the list's highlighted entry.
-int HighlightPixels(const testx::Image& img) {
-    int n = 0;
-    for (std::uint32_t p : img.pixels) {
-        int r = (p >> 16) & 0xFF, b = p & 0xFF;
-        n += b > r + 80;
+// The highlight's colour.
+bool StrongBlue(std::uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 80; }
+// The entries' text.
+bool Dark(std::uint32_t p) { return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100; }
+
+// A dialog opened from the keyboard shows its focused control's cue at once; one opened with
+// the mouse shows it from the first Tab on.
+TEST_F(PreferencesTest, TheFocusCueShowsAtOnceWhenTheKeyboardOpensTheDialog) {
+    struct Case {
+        const char* why;
+        bool byMouse;
+        int tabs;  // nine come back round to the list
+    };
+    const Case cases[] = {
+        {"opened with the mouse: the focused list shows no cue", true, 0},
+        {"opened from the keyboard: the cue at once", false, 0},
+        {"opened with the mouse, then Tabs round to the list: the same cue", true, 9},
+    };
+    std::vector<testx::Image> lists;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X());
+        m.start();
+        unsigned long dialog = 0;
+        if (c.byMouse) {
+            // Edit, the second pop-up of the bar, then its last item.
+            Geometry top = X().geometry(m.top()), client = m.clientGeometry();
+            std::size_t before = X().overrideRedirectWindows().size();
+            X().click(top.x + 54, (top.y + client.y) / 2);
+            ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() > before; }));
+            ASSERT_TRUE(m.sync());
+            Geometry menu = X().geometry(X().overrideRedirectWindows().back());
+            X().click(menu.x + 20, menu.y + menu.height - 10);
+            ASSERT_TRUE(X().waitUntil([&] {
+                dialog = X().findWindowByName("Orbisk Preferences");
+                return dialog && X().geometry(dialog).mapped;
+            }));
+        } else {
+            dialog = OpenPreferences(X(), m);
+        }
+        ASSERT_TRUE(dialog);
+        for (int i = 0; i < c.tabs; ++i) X().keyTap("Tab");
+        ASSERT_TRUE(m.sync());
+        Geometry d = X().geometry(dialog);
+        Units u = UnitsOf(d, 152, 141);
+        ASSERT_TRUE(u.x && u.y);
+        // The list's box: 45 units wide, as high as a line of its font.
+        lists.push_back(X().grabRoot(d.x + static_cast<int>(std::lround(16 * u.x / 4.0)),
+                                     d.y + static_cast<int>(std::lround(20 * u.y / 8.0)),
+                                     static_cast<int>(std::lround(45 * u.x / 4.0)), u.y + 6));
+        X().keyTap("Escape");
+        EXPECT_TRUE(Closed(X(), dialog));
     }
-    return n;
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_GT(Differences(lists[0], lists[1]), 20) << "the keyboard's dialog shows the cue";
+    EXPECT_EQ(Differences(lists[1], lists[2]), 0) << "as a Tab shows it";
+}
+
+// The rows of the image that a strong blue, the highlighted entry's colour, crosses most of the
+// way: one entry's height.
+int HighlightRows(const testx::Image& img) {
+    int rows = 0;
+    for (int y = 0; y < img.height; ++y) {
+        int n = 0;
+        for (int x = 0; x < img.width; ++x) n += StrongBlue(img.at(x, y));
+        rows += n > img.width / 3;
+    }
+    return rows;
+}
+
+// The blank rows under the last entry's text, left of the list's scroll bar.
+int BlankRowsAtTheBottom(const testx::Image& img) {
+    for (int y = img.height - 1; y >= 0; --y)
+        for (int x = 0; x < img.width / 2; ++x)
+            if (Dark(img.at(x, y))) return img.height - 1 - y;
+    return img.height;
 }
 
 TEST_F(PreferencesTest, TheOpenListHangsBelowTheBoxAsHighAsTheTemplateSaysWithTheCurrentEntryShown) {
-    // The template's 62 units run from the box's top to the open list's bottom.
+    // The template's 62 units run from the box's top to the open list's bottom, which shows
+    // whole entries only.
     struct Case {
         const char* why;
         const char* stored;
+        int wheelDown = 0;  // notches turned with the pointer over the open list
     };
     const Case cases[] = {
         {"the first entry current", "1"},
         {"an entry far down the list current: it is scrolled into view", "12"},
+        {"the last entry current, the wheel turned on down: no blank row follows it", "16", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -262,11 +333,23 @@ TEST_F(PreferencesTest, TheOpenListHangsBelowTheBoxAsHighAsTheTemplateSaysWithTh
         ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() > before; }));
         ASSERT_TRUE(m.sync());
         Geometry list = X().geometry(X().overrideRedirectWindows().back());
+        if (c.wheelDown) {
+            X().movePointer(list.x + list.width / 3, list.y + list.height / 2);
+            for (int i = 0; i < c.wheelDown; ++i) {
+                X().buttonDown(5);
+                X().buttonUp(5);
+            }
+            ASSERT_TRUE(m.sync());
+        }
+        testx::Image shown = X().grabRoot(list.x, list.y, list.width, list.height);
+        int row = HighlightRows(shown);
+        ASSERT_GT(row, 5) << "the current entry is in view, highlighted";
         EXPECT_NEAR(list.x, boxLeft, 1);
         EXPECT_GT(list.y, boxTop + px(8, u.y, 8)) << "below the box, not over it";
-        EXPECT_NEAR(list.y + list.height, bottom, 1) << "list " << list.y << "+" << list.height;
-        EXPECT_GT(HighlightPixels(X().grabRoot(list.x, list.y, list.width, list.height)), 40)
-            << "the current entry is in view";
+        int listBottom = list.y + list.height;
+        EXPECT_LE(listBottom, bottom + 1) << "list " << list.y << "+" << list.height;
+        EXPECT_GT(listBottom, bottom - row) << "short of the template's bottom by less than an entry";
+        EXPECT_LT(BlankRowsAtTheBottom(shown), row) << "the last entry in view reaches the list's bottom";
         X().keyTap("Escape");
         ASSERT_TRUE(X().waitUntil([&] { return X().overrideRedirectWindows().size() == before; }));
         X().keyTap("Escape");

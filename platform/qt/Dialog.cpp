@@ -11,6 +11,7 @@
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
 #include "platform/qt/DevicePixels.h"
+#include "platform/qt/FocusCues.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/FrameExtents.h"
@@ -99,6 +100,7 @@ const MessageMap* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
 INT_PTR CDialog::DoModal() {
     const DialogTemplate* tmpl = FindDialogTemplate(m_templateId);
     if (!tmpl) return -1;
+    focuscues::Watch();
     WindowImpl* owner = FindOwner(m_pParent, this);
     if (owner && owner->top) owner->top->setEnabled(false);
     std::unique_ptr<WindowImpl> impl = windowimpl::Create(this, *tmpl, owner);
@@ -116,6 +118,8 @@ INT_PTR CDialog::DoModal() {
         windowimpl::Show(w);
         if (!known) PlaceWhenFramed(w, owner);
         if (setFocus) FocusFirstTabStop(w);
+        // Only once the focus is in place: set before the window is shown, the cue did not show.
+        focuscues::Prepare(w->top);
         QEventLoop loop;
         w->loop = &loop;
         g_modal.push_back(w);

@@ -8,6 +8,7 @@
 #include "platform/Wnd.h"
 #include "platform/qt/DefaultButton.h"
 #include "platform/qt/DropDownList.h"
+#include "platform/qt/FocusCues.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/NotifyStatic.h"
 #include "platform/qt/WindowParts.h"
@@ -22,6 +23,7 @@ QWidget* MakeControl(WindowImpl* w, const DialogItem& item) {
     switch (item.kind) {
         case ControlKind::PushButton: {
             auto* b = new QPushButton(text, parent);
+            focuscues::OnButton(b);
             QObject::connect(b, &QPushButton::clicked, w->top, [w, id = item.id] {
                 if (w->wnd) w->wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
             });
@@ -67,6 +69,8 @@ void CreateControls(WindowImpl* w) {
                                  !(item.style & SS_NOTIFY));
         c->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
         if (!(item.style & WS_TABSTOP)) c->setFocusPolicy(Qt::NoFocus);
+        // A static takes no focus of its own; with a tab stop it is reached by Tab alone.
+        else if (item.kind == ControlKind::Static) c->setFocusPolicy(Qt::TabFocus);
         w->controls.push_back(ControlImpl{item.id, item.kind, c, nullptr});
     }
     defaultbutton::Track(w);

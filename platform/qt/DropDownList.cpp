@@ -33,8 +33,12 @@ void DropDownList::showPopup() {
     QComboBox::showPopup();
     QWidget* popup = view()->window();
     if (!popup || popup == window()) return;
-    // At least one entry shows, however small the template made the list.
-    int height = std::max(m_dropHeight - this->height(), view()->sizeHintForRow(0) + 4);
+    // Whole entries only, as many as fit the template's height and at least one: a part of a
+    // row would let the list scroll past its last entry into a blank one.
+    int row = std::max(view()->sizeHintForRow(0), 1);
+    int frame = popup->height() - view()->viewport()->height();
+    int rows = std::max((m_dropHeight - this->height() - frame) / row, 1);
+    int height = rows * row + frame;
     QPoint below = mapToGlobal(QPoint(0, this->height()));
     popup->setGeometry(below.x(), below.y(), std::max(width(), popup->width()), height);
     view()->scrollTo(view()->currentIndex(), QAbstractItemView::PositionAtCenter);

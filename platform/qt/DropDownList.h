@@ -1,5 +1,5 @@
-// A drop-down list whose open list has the height the template gives it: below the box, with a
-// vertical scroll bar when the entries do not fit, the current entry in view.
+// A drop-down list whose open list has the height the template gives it, in whole entries: below
+// the box, with a vertical scroll bar when the entries do not fit, the current entry in view.
 #pragma once
 
 #include <QComboBox>

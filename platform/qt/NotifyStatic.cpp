@@ -1,7 +1,12 @@
 #include "platform/qt/NotifyStatic.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 #include "platform/Text.h"
 #include "platform/Wnd.h"
@@ -53,14 +58,30 @@ void NotifyStatic::paintEvent(QPaintEvent* event) {
         m_inPaint = false;
         if (own) {
             QLabel::paintEvent(event);
+            PaintFocus();
             return;
         }
     } else if (!m_flushing) {
         QLabel::paintEvent(event);
+        PaintFocus();
         return;
     }
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_surface);
+    }
+    PaintFocus();
+}
+
+void NotifyStatic::PaintFocus() {
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_surface);
+    QStyleOptionFocusRect cue;
+    cue.initFrom(this);
+    // Around the text, as far as it goes, rather than the whole width the template gives it.
+    cue.rect.setWidth(std::min(width(), fontMetrics().horizontalAdvance(text()) + 4));
+    cue.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &cue, &painter, this);
 }
 
 void NotifyStatic::resizeEvent(QResizeEvent* event) {
@@ -87,6 +108,26 @@ bool NotifyStatic::MouseMessage(QMouseEvent* event, UINT message) {
 void NotifyStatic::mousePressEvent(QMouseEvent* event) {
     // Other buttons are the label's, which passes them on to the dialog.
     if (event->button() != Qt::LeftButton || MouseMessage(event, WM_LBUTTONDOWN)) QLabel::mousePressEvent(event);
+}
+
+void NotifyStatic::Activate() {
+    CWnd* wnd = Bound();
+    if (!wnd) return;
+    QPoint centre = rect().center();
+    Dispatch(wnd, WM_LBUTTONDOWN, kLeftButtonDown, MAKELPARAM(static_cast<UINT>(centre.x()), static_cast<UINT>(centre.y())));
+}
+
+void NotifyStatic::keyPressEvent(QKeyEvent* event) {
+    // Only a label that takes the focus hears keys: Space and Enter act as a click on it.
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) Activate();
+            event->accept();
+            return;
+        default: QLabel::keyPressEvent(event);
+    }
 }
 
 void NotifyStatic::mouseMoveEvent(QMouseEvent* event) {

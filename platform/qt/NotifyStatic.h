@@ -12,6 +12,8 @@ class CWnd;
 struct WindowImpl;
 
 class NotifyStatic : public QLabel {
+    Q_OBJECT  // a class name of its own, so that assistive technology tells it from a plain label
+
 public:
     NotifyStatic(const QString& text, WindowImpl* dialog, QWidget* parent);
 
@@ -21,12 +23,15 @@ public:
     void Flush();
     // The message being dispatched gets the label's own handling once the program returns.
     void RequestDefault() { m_default = true; }
+    // A left press at its centre, as a click gives it: for a key and for assistive technology.
+    void Activate();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CWnd* Bound() const;
@@ -35,6 +40,8 @@ private:
     // WM_SETCURSOR, then the mouse message itself, as the window system sends them; true when
     // the label's own handling should follow.
     bool MouseMessage(QMouseEvent* event, UINT message);
+    // The focus cue over whatever the program drew, which knows nothing of the focus.
+    void PaintFocus();
 
     WindowImpl* m_dialog;
     QImage m_surface;

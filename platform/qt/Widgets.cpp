@@ -27,6 +27,9 @@ LPARAM MousePosition(const QWidget* client, const QMouseEvent* e) {
 
 }  // namespace
 
+// Qt counts a tilt to the left as positive, as X's button 6 is.
+int WheelDelta(QPoint angleDelta) { return angleDelta.y() != 0 ? angleDelta.y() : -angleDelta.x(); }
+
 unsigned VirtualKeyFromQt(int key, bool keypad) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
@@ -186,8 +189,7 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
 
 void ClientArea::wheelEvent(QWheelEvent* event) {
     if (!m_impl->wnd) return;
-    QPoint angle = event->angleDelta();
-    int delta = angle.y() != 0 ? angle.y() : angle.x();
+    int delta = WheelDelta(event->angleDelta());
     if (delta == 0) return;
     UINT keys = 0;
     if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;

@@ -8,6 +8,7 @@ struct WindowImpl;
 class TopWidget : public QWidget {
 public:
     explicit TopWidget(WindowImpl* impl);
+    WindowImpl* Impl() const { return m_impl; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +42,10 @@ private:
     WindowImpl* m_impl;
     bool m_programPaints;
 };
+
+// A wheel's turn in eighths of a degree, up positive. A tilt counts as a turn, to the right as
+// up: the magnification grows toward the scroll bar's right end.
+int WheelDelta(QPoint angleDelta);
 
 // The virtual-key code the program knows for a Qt key, 0 when the program has no name for it.
 unsigned VirtualKeyFromQt(int key, bool keypad = false);

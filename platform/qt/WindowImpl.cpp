@@ -133,6 +133,7 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
     int edge = w->clientEdge ? kClientEdge : 0;
     w->top->resize(innerW + 2 * edge, innerH + 2 * edge + MenuBarHeight(w.get(), innerW + 2 * edge));
     if (!(tmpl.style & WS_THICKFRAME)) w->top->setFixedSize(w->top->size());
+    else SetMinimumSize(w.get());
     Layout(w.get());
 
     // Bound before the first WM_SIZE, which arrives during creation, before the controls.

@@ -13,6 +13,9 @@ inline int DluY(const WindowImpl* w, int dlu) { return static_cast<int>(std::lro
 
 void CreateMenuBar(WindowImpl* w, const MenuResource& res);
 void CreateScrollBar(WindowImpl* w);
+// Small enough for any use, large enough that the menu bar stays on one line, the scroll bar
+// keeps its arrows and thumb, and the picture keeps a few pixels.
+void SetMinimumSize(WindowImpl* w);
 // In template order, which is the tab and the drawing order too.
 void CreateControls(WindowImpl* w);
 

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "platform/Wnd.h"
+#include "platform/qt/Widgets.h"
 #include "platform/qt/WindowImpl.h"
 
 namespace {
@@ -55,17 +56,19 @@ void WindowScrollBar::Report(UINT code, int pos) {
 }
 
 void WindowScrollBar::wheelEvent(QWheelEvent* event) {
-    // One line for each notch, either wheel; Qt's own step of several lines would skip factors.
-    QPoint delta = event->angleDelta();
-    m_wheelRest += delta.y() != 0 ? delta.y() : delta.x();
+    // One line for each notch, as over the picture: up and a tilt to the right go toward the
+    // bar's right end. Qt's own step of several lines would skip factors.
+    int delta = WheelDelta(event->angleDelta());
+    if ((delta > 0) != (m_wheelRest > 0)) m_wheelRest = 0;
+    m_wheelRest += delta;
     event->accept();
     while (m_wheelRest >= kNotch) {
         m_wheelRest -= kNotch;
-        triggerAction(SliderSingleStepSub);
+        triggerAction(SliderSingleStepAdd);
     }
     while (m_wheelRest <= -kNotch) {
         m_wheelRest += kNotch;
-        triggerAction(SliderSingleStepAdd);
+        triggerAction(SliderSingleStepSub);
     }
 }
 

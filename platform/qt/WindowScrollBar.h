@@ -10,8 +10,12 @@
 struct WindowImpl;
 
 class WindowScrollBar : public QScrollBar {
+    Q_OBJECT  // a class name of its own, so that assistive technology's changes are reported too
+
 public:
     WindowScrollBar(WindowImpl* impl, QWidget* parent);
+    // A position asked for from outside the bar (assistive technology), as a thumb let go there.
+    void RequestPosition(int pos) { Report(SB_THUMBPOSITION, pos); }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

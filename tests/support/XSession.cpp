@@ -580,6 +580,11 @@ void XSession::resizeClient(unsigned long w, int width, int height) {
     XSync(display_, False);
 }
 
+void XSession::dropSizeHints(unsigned long w) {
+    XDeleteProperty(display_, w, XA_WM_NORMAL_HINTS);
+    XSync(display_, False);
+}
+
 void XSession::moveWindow(unsigned long w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     XSync(display_, False);

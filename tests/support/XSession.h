@@ -121,6 +121,8 @@ public:
     void iconify(unsigned long w);  // needs a window manager
     void restore(unsigned long w);
     void resizeClient(unsigned long w, int width, int height);
+    // As a window manager that ignores them: the window's size hints gone, its minimum with them.
+    void dropSizeHints(unsigned long w);
     void moveWindow(unsigned long w, int x, int y);
     // As another client would: no window manager is asked.
     void unmapWindow(unsigned long w);
