@@ -62,13 +62,14 @@ Area CaptureAround(MagnifierSession& m, int x, int y) {
     return {x - c.width / 2, y - c.height / 2, c.width, c.height};
 }
 
-// Out of the way of the captures at the screen's centre, which a new window covers.
+// Out of the way of the captures at the screen's centre, which a new window covers: in the
+// top-left corner, or as near as the compositor lets it (mutter keeps a title bar on the screen).
 void StartInTheCorner(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m) {
     m.start();
     desktop.moveWindow(m.top(), 0, 0);
     if (!x.waitUntil([&] {
             Geometry g = x.geometry(m.top());
-            return g.x == 0 && g.y == 0;
+            return g.x == 0 && g.y >= 0 && g.y < 64;
         }))
         throw std::runtime_error("the window did not move to the corner");
 }
@@ -95,10 +96,17 @@ bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierS
 
 testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
 
-// The screen outside the window, as the compositor shows it, against the background.
-bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
+// The screen outside the window, as the compositor shows it, against the background. Mutter
+// frames X windows: its title bar, invisible borders and shadow are spared too.
+bool BackgroundAroundWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long top, std::string* first) {
     Image shown = desktop.screen();
+    Geometry window = x.geometry(top);
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
+    if (desktop.isGnome()) {
+        Geometry frame = x.geometry(x.topLevelOf(top));
+        constexpr int kShadow = 24;
+        spare = {frame.x - kShadow, frame.y - kShadow, frame.width + 2 * kShadow, frame.height + 2 * kShadow};
+    }
     int bad = testx::CountMismatches(shown, [&](int x, int y) {
         return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
     }, first);
@@ -192,7 +200,7 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     })) << first;
     Desktop().release();
     ASSERT_TRUE(m.sync());
-    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first); })) << first;
+    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(X(), Desktop(), m.top(), &first); })) << first;
 }
 
 // Auto update asks X where the pointer is: right over X windows; over the desktop's own
