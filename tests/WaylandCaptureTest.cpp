@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
+#include "tests/support/OrbiskProcess.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowProbes.h"
@@ -293,6 +295,18 @@ TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
     // No session bus at all: no portal can answer.
     m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     ExpectOneWarningAndRunning(m, "no session bus");
+}
+
+// Mutter's XWayland admits only clients that bring its authorisation: without it the one line
+// says that, not that an X11 session is missing.
+TEST_F(WaylandCaptureTest, WithoutTheAuthorisationItSaysWhatFailed) {
+    if (!Desktop().isGnome()) GTEST_SKIP() << "this desktop's XWayland asks for no authorisation";
+    testx::OrbiskProcess p(MagnifierSession::builtExecutable(), {}, {{"XAUTHORITY", ""}});
+    ASSERT_EQ(p.waitExit(std::chrono::seconds(10)), std::optional<int>(1));
+    std::string err = p.stderrText();
+    EXPECT_NE(err.find("orbisk: cannot open the X display: the X server on"), std::string::npos) << err;
+    EXPECT_NE(err.find("no authorisation (XAUTHORITY is not set)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X11 session"), std::string::npos) << err;
 }
 
 // Only in the bed whose portal declines (the wayland-refused row of the test matrix).
