@@ -81,7 +81,7 @@ WaylandDesktop::WaylandDesktop() {
         remote_ = std::make_unique<LineChild>(argv);
         for (const std::string& line : remote_->ask("monitors")) {
             Monitor m;
-            std::istringstream(line) >> m.x >> m.y >> m.width >> m.height;
+            std::istringstream(line) >> m.x >> m.y >> m.width >> m.height >> m.scale;
             monitors_.push_back(m);
         }
         return;

@@ -19,6 +19,7 @@ public:
 
     struct Monitor {
         int x = 0, y = 0, width = 0, height = 0;  // in the monitor's own pixels
+        double scale = 1;
     };
 
     // Throws std::runtime_error when not inside the Wayland bed.

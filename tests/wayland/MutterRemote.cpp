@@ -2,7 +2,8 @@
 // through a RemoteDesktop session, and what each monitor shows through a ScreenCast stream of
 // that session (the pointer left out). Arguments: the monitors' connectors (Meta-0 ...).
 // Prints "ready" once every stream has sent a frame, then reads one command a line from stdin:
-//   monitors              one line "X Y W H" a monitor: where its stream lies, in its pixels
+//   monitors              one line "X Y W H S" a monitor: where its stream lies, in its pixels,
+//                         and the scale mutter gives it
 //   move X Y              the pointer to (X, Y) of the desktop
 //   press, release        the left button
 //   key KEYSYM            a key (an X keysym, in decimal) pressed and released
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +39,7 @@ namespace {
 const QString kService = "org.gnome.Mutter.ScreenCast";
 
 struct Monitor {
+    QString connector;
     QString streamPath;
     int x = 0, y = 0, width = 0, height = 0;
     uint32_t node = 0;
@@ -108,6 +111,39 @@ QVariantMap Parameters(const QString& streamPath) {
     return qdbus_cast<QVariantMap>(reply.value().variant().value<QDBusArgument>());
 }
 
+// Each connector's scale, from the logical monitors of DisplayConfig's current state.
+std::map<QString, double> Scales() {
+    QDBusInterface config("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                          "org.gnome.Mutter.DisplayConfig");
+    QDBusMessage reply = config.call("GetCurrentState");
+    std::map<QString, double> scales;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 3) return scales;
+    const QDBusArgument logical = reply.arguments().at(2).value<QDBusArgument>();
+    logical.beginArray();
+    while (!logical.atEnd()) {
+        int x = 0, y = 0;
+        double scale = 1;
+        uint transform = 0;
+        bool primary = false;
+        logical.beginStructure();
+        logical >> x >> y >> scale >> transform >> primary;
+        logical.beginArray();
+        while (!logical.atEnd()) {
+            QString connector, vendor, product, serial;
+            logical.beginStructure();
+            logical >> connector >> vendor >> product >> serial;
+            logical.endStructure();
+            scales[connector] = scale;
+        }
+        logical.endArray();
+        QVariantMap properties;
+        logical >> properties;
+        logical.endStructure();
+    }
+    logical.endArray();
+    return scales;
+}
+
 bool Pair(const QVariant& v, int& a, int& b) {
     if (!v.canConvert<QDBusArgument>()) return false;
     const QDBusArgument arg = v.value<QDBusArgument>();
@@ -167,6 +203,7 @@ bool Remote::start(const QStringList& connectors) {
             return false;
         }
         auto m = std::make_unique<Monitor>();
+        m->connector = connector;
         m->streamPath = stream.value().path();
         bus_.connect(kService, m->streamPath, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded", this,
                      SLOT(streamAdded(QDBusMessage)));
@@ -304,9 +341,11 @@ std::string Remote::run(const std::string& line) {
     char path[512];
     if (line == "monitors") {
         std::string out;
+        std::map<QString, double> scales = Scales();
         for (auto& m : monitors_)
             out += std::to_string(m->x) + " " + std::to_string(m->y) + " " + std::to_string(m->width) + " " +
-                   std::to_string(m->height) + "\n";
+                   std::to_string(m->height) + " " + std::to_string(scales.count(m->connector) ? scales[m->connector] : 0.0) +
+                   "\n";
         return out + "ok";
     }
     if (std::sscanf(line.c_str(), "move %d %d", &x, &y) == 2) {
