@@ -5,6 +5,7 @@
 # other in the same run, each with the desktop's own idle CPU before the program starts.
 # Prints CPU seconds per second, and each Wayland desktop's total against the X11 path's.
 # Usage: bench/desktop-still-cpu.sh [path/to/orbisk [DESKTOP...]]   (DESKTOP: gnome, sway)
+# shellcheck disable=SC2317  # cleanup runs from a trap
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 exe="${1:-$root/build/orbisk}"
@@ -43,7 +44,7 @@ if [ -n "${ORBISK_STILL_INSIDE:-}" ]; then
   sample() {
     local p stat
     for p in $(descendants "$bed"); do
-      [ "$p" != "$$" ] && [ "$p" != "$BASHPID" ] || continue
+      if [ "$p" = "$$" ] || [ "$p" = "$BASHPID" ]; then continue; fi
       stat="$(cat "/proc/$p/stat" 2>/dev/null)" || continue
       echo "${stat##*) }" | awk -v p="$p" '{ print p, $12 + $13 }'
     done
@@ -69,7 +70,9 @@ if [ -n "${ORBISK_STILL_INSIDE:-}" ]; then
   pid=$!
   deadline=$((SECONDS + 20))
   until xwininfo -root -tree 2>/dev/null | grep -q '"Orbisk '; do
-    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { echo "$0: no window" >&2; cat "$work/orbisk.log" >&2; exit 1; }
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$0: no window" >&2; cat "$work/orbisk.log" >&2; exit 1
+    fi
     sleep 0.1
   done
   sleep 2  # the start's own repaints pass
@@ -94,5 +97,5 @@ done
 printf 'Still screen, auto update on, %s s each: CPU s/s\n' "$seconds"
 printf '%-8s %10s %10s %10s %10s\n' desktop "idle" "program" "together" "vs X11"
 printf '%s\n' "${results[@]}" | awk '
-  NF == 4 { if (!x) x = $4; printf "%-8s %10.3f %10.3f %10.3f %10.2f\n", $1, $2, $3, $4, x > 0 ? $4 / x : 0 }
+  NF == 4 { if (!x) x = $4; printf "%-8s %10.3f %10.3f %10.3f %10.2f\n", $1, $2, $3, $4, (x > 0 ? $4 / x : 0) }
   NF != 4 { print "(no measurement: " $0 ")" }'
