@@ -41,9 +41,11 @@ if [ -n "${ORBISK_STILL_INSIDE:-}" ]; then
   }
   # "pid ticks": utime + stime of every process of the bed but this script's own; the name field
   # may hold spaces, so fields are counted from the closing parenthesis.
+  # sway's XWayland leaves the tree (wlroots forks it off); its display number is this bed's own.
+  server() { pgrep -f "^(/[^ ]*/)?Xwayland $DISPLAY( |\$)"; }
   sample() {
     local p stat
-    for p in $(descendants "$bed"); do
+    for p in $({ descendants "$bed"; server || true; } | sort -un); do
       if [ "$p" = "$$" ] || [ "$p" = "$BASHPID" ]; then continue; fi
       stat="$(cat "/proc/$p/stat" 2>/dev/null)" || continue
       echo "${stat##*) }" | awk -v p="$p" '{ print p, $12 + $13 }'
@@ -69,7 +71,8 @@ if [ -n "${ORBISK_STILL_INSIDE:-}" ]; then
   XDG_CONFIG_HOME="$work/config" "$exe" >"$work/orbisk.log" 2>&1 &
   pid=$!
   deadline=$((SECONDS + 20))
-  until xwininfo -root -tree 2>/dev/null | grep -q '"Orbisk '; do
+  # grep reads to the end: with pipefail, -q would fail the pipe when xwininfo is cut short.
+  until xwininfo -root -tree 2>/dev/null | grep '"Orbisk ' >/dev/null; do
     if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "$0: no window" >&2; cat "$work/orbisk.log" >&2; exit 1
     fi
