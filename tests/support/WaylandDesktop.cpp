@@ -70,6 +70,25 @@ struct DisplayCloser {
 // A window that goes away in the middle is the test's business, not a reason to exit.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The outputs the bed made (ORBISK_TEST_OUTPUTS, left to right), as sway lays them out.
+std::vector<WaylandDesktop::Monitor> SwayOutputs() {
+    std::vector<WaylandDesktop::Monitor> monitors;
+    std::vector<std::string> names = Words(std::getenv("ORBISK_TEST_OUTPUTS"));
+    if (names.empty()) names.push_back("HEADLESS-1");
+    for (const std::string& name : names) {
+        std::string command = "swaymsg -t get_outputs -r | jq -r '.[] | select(.name == \"" + name +
+                              "\") | \"\\(.rect.x) \\(.rect.y) \\(.current_mode.width) \\(.current_mode.height) "
+                              "\\(.scale) \\(.rect.width) \\(.rect.height)\"'";
+        std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
+        WaylandDesktop::Monitor m;
+        if (!in || std::fscanf(in.get(), "%d %d %d %d %lf %d %d", &m.x, &m.y, &m.width, &m.height, &m.scale, &m.xWidth,
+                               &m.xHeight) != 7)
+            throw std::runtime_error("sway does not show the output " + name);
+        monitors.push_back(m);
+    }
+    return monitors;
+}
+
 }  // namespace
 
 WaylandDesktop::WaylandDesktop() {
@@ -82,13 +101,15 @@ WaylandDesktop::WaylandDesktop() {
         for (const std::string& line : remote_->ask("monitors")) {
             Monitor m;
             std::istringstream(line) >> m.x >> m.y >> m.width >> m.height >> m.scale;
+            m.xWidth = m.width;
+            m.xHeight = m.height;
             monitors_.push_back(m);
         }
         return;
     }
     if (!std::getenv("SWAYSOCK")) throw std::runtime_error("not on the Wayland bed (no SWAYSOCK)");
     std::filesystem::create_directories(dir_);
-    monitors_.push_back({0, 0, kWidth, kHeight});
+    monitors_ = SwayOutputs();
     // The compositor draws its cursor into the program's frames; it hides after a moment still.
     Sway("seat - hide_cursor 100");
     // After every seat command: applying one takes the virtual device off the seat.

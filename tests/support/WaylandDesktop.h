@@ -18,8 +18,11 @@ public:
     static constexpr int kWidth = 1280, kHeight = 1024;  // the bed's first output
 
     struct Monitor {
-        int x = 0, y = 0, width = 0, height = 0;  // in the monitor's own pixels
+        int x = 0, y = 0;               // where it lies on the X screen
+        int width = 0, height = 0;      // in the monitor's own pixels
         double scale = 1;
+        int xWidth = 0, xHeight = 0;    // its size on the X screen: mutter lays out pixels, sway
+                                        // logical pixels (its own divided by its scale)
     };
 
     // Throws std::runtime_error when not inside the Wayland bed.
