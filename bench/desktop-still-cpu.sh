@@ -4,7 +4,7 @@
 # compositor, XWayland, the portal and its backend, PipeWire and WirePlumber), one after the
 # other in the same run, each with the desktop's own idle CPU before the program starts.
 # Prints CPU seconds per second, and each Wayland desktop's total against the X11 path's.
-# Usage: bench/desktop-still-cpu.sh [path/to/orbisk [DESKTOP...]]   (DESKTOP: gnome, sway)
+# Usage: [STILL_SECONDS=S] bench/desktop-still-cpu.sh [path/to/orbisk [DESKTOP...]]   (DESKTOP: gnome, sway)
 # shellcheck disable=SC2317  # cleanup runs from a trap
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -98,7 +98,10 @@ for d in "${desktops[@]}"; do
   esac
 done
 printf 'Still screen, auto update on, %s s each: CPU s/s\n' "$seconds"
+# The target: a Wayland desktop at most twice the X11 path. At 5 s a clock tick is 0.002 CPU s/s,
+# so small figures want STILL_SECONDS=20.
 printf '%-8s %10s %10s %10s %10s\n' desktop "idle" "program" "together" "vs X11"
 printf '%s\n' "${results[@]}" | awk '
-  NF == 4 { if (!x) x = $4; printf "%-8s %10.3f %10.3f %10.3f %10.2f\n", $1, $2, $3, $4, (x > 0 ? $4 / x : 0) }
+  NF == 4 { if (!x) x = $4; r = x > 0 ? $4 / x : 0
+            printf "%-8s %10.3f %10.3f %10.3f %10.2f%s\n", $1, $2, $3, $4, r, (r > 2 ? "  over 2x" : "") }
   NF != 4 { print "(no measurement: " $0 ")" }'
