@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
+#include "tests/support/OrbiskProcess.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowProbes.h"
@@ -62,13 +64,14 @@ Area CaptureAround(MagnifierSession& m, int x, int y) {
     return {x - c.width / 2, y - c.height / 2, c.width, c.height};
 }
 
-// Out of the way of the captures at the screen's centre, which a new window covers.
+// Out of the way of the captures at the screen's centre, which a new window covers: in the
+// top-left corner, or as near as the compositor lets it (mutter keeps a title bar on the screen).
 void StartInTheCorner(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m) {
     m.start();
     desktop.moveWindow(m.top(), 0, 0);
     if (!x.waitUntil([&] {
             Geometry g = x.geometry(m.top());
-            return g.x == 0 && g.y == 0;
+            return g.x == 0 && g.y >= 0 && g.y < 64;
         }))
         throw std::runtime_error("the window did not move to the corner");
 }
@@ -95,10 +98,17 @@ bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierS
 
 testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
 
-// The screen outside the window, as the compositor shows it, against the background.
-bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
+// The screen outside the window, as the compositor shows it, against the background. Mutter
+// frames X windows: its title bar, invisible borders and shadow are spared too.
+bool BackgroundAroundWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long top, std::string* first) {
     Image shown = desktop.screen();
+    Geometry window = x.geometry(top);
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
+    if (desktop.isGnome()) {
+        Geometry frame = x.geometry(x.topLevelOf(top));
+        constexpr int kShadow = 24;
+        spare = {frame.x - kShadow, frame.y - kShadow, frame.width + 2 * kShadow, frame.height + 2 * kShadow};
+    }
     int bad = testx::CountMismatches(shown, [&](int x, int y) {
         return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
     }, first);
@@ -192,7 +202,7 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     })) << first;
     Desktop().release();
     ASSERT_TRUE(m.sync());
-    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first); })) << first;
+    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(X(), Desktop(), m.top(), &first); })) << first;
 }
 
 // Auto update asks X where the pointer is: right over X windows; over the desktop's own
@@ -285,6 +295,18 @@ TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
     // No session bus at all: no portal can answer.
     m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     ExpectOneWarningAndRunning(m, "no session bus");
+}
+
+// Mutter's XWayland admits only clients that bring its authorisation: without it the one line
+// says that, not that an X11 session is missing.
+TEST_F(WaylandCaptureTest, WithoutTheAuthorisationItSaysWhatFailed) {
+    if (!Desktop().isGnome()) GTEST_SKIP() << "this desktop's XWayland asks for no authorisation";
+    testx::OrbiskProcess p(MagnifierSession::builtExecutable(), {}, {{"XAUTHORITY", ""}});
+    ASSERT_EQ(p.waitExit(std::chrono::seconds(10)), std::optional<int>(1));
+    std::string err = p.stderrText();
+    EXPECT_NE(err.find("orbisk: cannot open the X display: the X server on"), std::string::npos) << err;
+    EXPECT_NE(err.find("no authorisation (XAUTHORITY is not set)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X11 session"), std::string::npos) << err;
 }
 
 // Only in the bed whose portal declines (the wayland-refused row of the test matrix).

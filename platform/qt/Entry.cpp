@@ -44,9 +44,7 @@ int main(int argc, char** argv) {
     if (!app) return 1;
     if (int status = 0; app->AnswerCommandLine(argc, argv, &status)) return status;
     if (!display::Open()) {
-        const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "orbisk: cannot open the X display \"%s\"; it needs an X11 session (set DISPLAY)\n",
-                     name ? name : "");
+        std::fprintf(stderr, "orbisk: cannot open the X display: %s\n", display::WhyNotOpened().c_str());
         return 1;
     }
     // A window that cannot show the screen would only pretend to magnify.

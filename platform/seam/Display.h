@@ -7,6 +7,9 @@ namespace display {
 
 // Opens the connection, before Qt starts; false when no X display can be reached.
 bool Open();
+// After Open failed: why, in a few words for the user (no DISPLAY, no server there, or a
+// server that refused this client's authorisation).
+std::string WhyNotOpened();
 // Empty when the screen's pixels can be read and painted; otherwise why not, in a few words.
 std::string WhyUnsupported();
 // Whether the server is XWayland, where the root shows only X windows.

@@ -1,6 +1,12 @@
 // The Qt backend's requests on the layer's own X connection.
 #include "platform/seam/Display.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,9 +38,46 @@ void StartMoveResize(unsigned long window, int x, int y, long direction) {
     XFlush(dpy);
 }
 
+// Whether a local server listens for display ":N" (or "unix:N"), on its socket in the file
+// system or on the abstract one that XWayland and most servers also keep.
+bool LocalServerListens(const std::string& name) {
+    std::string::size_type colon = name.rfind(':');
+    if (colon == std::string::npos || (colon != 0 && name.compare(0, colon, "unix") != 0)) return false;
+    std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::string path = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {false, true}) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        bool listening = connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0;
+        close(fd);
+        if (listening) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Open() { return xconn::Open(); }
+
+std::string WhyNotOpened() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return "DISPLAY is not set; it needs an X11 session or XWayland";
+    std::string display = std::string("\"") + name + "\"";
+    // A server that takes the connection and then refuses it wants an authorisation we lack.
+    if (LocalServerListens(name)) {
+        const char* authority = std::getenv("XAUTHORITY");
+        return "the X server on " + display + " refused the connection: no authorisation (" +
+               (authority && *authority ? "XAUTHORITY \"" + std::string(authority) + "\" does not admit it"
+                                        : std::string("XAUTHORITY is not set")) +
+               ")";
+    }
+    return "no X server answers on " + display;
+}
 
 std::string WhyUnsupported() {
     const char* why = xconn::WhyUnsupported();

@@ -1,6 +1,7 @@
 #include "tests/support/MagnifierSession.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,12 +29,21 @@ std::string ReadText(const std::string& path) {
     return ss.str();
 }
 
+// A desktop whose portal asks in a dialog (GNOME's) has been answered once by the bed; its
+// grant stands in for the user's first answer, unless the test brings a choice of its own.
+std::string WithBedGrant(const std::string& ini) {
+    const char* token = std::getenv("ORBISK_TEST_RESTORE_TOKEN");
+    if (!token || !*token || ini.find("[ScreenCast]") != std::string::npos) return ini;
+    return ini + "\n[ScreenCast]\nRestoreToken=" + token + "\n";
+}
+
 }  // namespace
 
 MagnifierSession::MagnifierSession(XSession& x, const std::string& ini) : x_(x), dir_(MakeTempDir()) {
-    if (!ini.empty()) {
+    std::string text = WithBedGrant(ini);
+    if (!text.empty()) {
         std::filesystem::create_directories(std::filesystem::path(iniPath()).parent_path());
-        std::ofstream(iniPath()) << ini;
+        std::ofstream(iniPath()) << text;
     }
 }
 

@@ -2,13 +2,16 @@
 
 #include <QImage>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/XSession.h"
 
@@ -42,12 +45,71 @@ Image ReadPpm(std::FILE* in) {
     return img;
 }
 
+Image ReadPpmFile(const std::string& path) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!in) throw std::runtime_error("no frame in " + path);
+    return ReadPpm(in.get());
+}
+
+bool OnGnome() {
+    const char* desktop = std::getenv("ORBISK_TEST_DESKTOP");
+    return desktop && std::string(desktop) == "gnome";
+}
+
+std::vector<std::string> Words(const char* text) {
+    std::istringstream in(text ? text : "");
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+// A window that goes away in the middle is the test's business, not a reason to exit.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The outputs the bed made (ORBISK_TEST_OUTPUTS, left to right), as sway lays them out.
+std::vector<WaylandDesktop::Monitor> SwayOutputs() {
+    std::vector<WaylandDesktop::Monitor> monitors;
+    std::vector<std::string> names = Words(std::getenv("ORBISK_TEST_OUTPUTS"));
+    if (names.empty()) names.push_back("HEADLESS-1");
+    for (const std::string& name : names) {
+        std::string command = "swaymsg -t get_outputs -r | jq -r '.[] | select(.name == \"" + name +
+                              "\") | \"\\(.rect.x) \\(.rect.y) \\(.current_mode.width) \\(.current_mode.height) "
+                              "\\(.scale) \\(.rect.width) \\(.rect.height)\"'";
+        std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
+        WaylandDesktop::Monitor m;
+        if (!in || std::fscanf(in.get(), "%d %d %d %d %lf %d %d", &m.x, &m.y, &m.width, &m.height, &m.scale, &m.xWidth,
+                               &m.xHeight) != 7)
+            throw std::runtime_error("sway does not show the output " + name);
+        monitors.push_back(m);
+    }
+    return monitors;
+}
+
 }  // namespace
 
 WaylandDesktop::WaylandDesktop() {
-    if (!std::getenv("SWAYSOCK")) throw std::runtime_error("not on the Wayland bed (no SWAYSOCK)");
     dir_ = std::filesystem::temp_directory_path() / ("orbisk-wayland-" + std::to_string(::getpid()));
+    if (OnGnome()) {
+        std::filesystem::create_directories(dir_);
+        std::vector<std::string> argv{ORBISK_MUTTER_REMOTE};
+        for (const std::string& c : Words(std::getenv("ORBISK_TEST_MONITORS"))) argv.push_back(c);
+        remote_ = std::make_unique<LineChild>(argv);
+        for (const std::string& line : remote_->ask("monitors")) {
+            Monitor m;
+            std::istringstream(line) >> m.x >> m.y >> m.width >> m.height >> m.scale;
+            m.xWidth = m.width;
+            m.xHeight = m.height;
+            monitors_.push_back(m);
+        }
+        return;
+    }
+    if (!std::getenv("SWAYSOCK")) throw std::runtime_error("not on the Wayland bed (no SWAYSOCK)");
     std::filesystem::create_directories(dir_);
+    monitors_ = SwayOutputs();
     // The compositor draws its cursor into the program's frames; it hides after a moment still.
     Sway("seat - hide_cursor 100");
     // After every seat command: applying one takes the virtual device off the seat.
@@ -59,7 +121,25 @@ WaylandDesktop::~WaylandDesktop() {
     std::filesystem::remove_all(dir_, ec);
 }
 
+std::vector<WaylandDesktop::Monitor> WaylandDesktop::monitors() const { return monitors_; }
+
 void WaylandDesktop::showPatternBackground() {
+    if (remote_) {
+        // A full-screen window of its own on every monitor.
+        if (!pattern_) pattern_ = std::make_unique<LineChild>(std::vector<std::string>{ORBISK_PATTERN_WINDOW});
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            bool all = true;
+            for (const Monitor& m : monitors_) {
+                Image shown = area(m.x, m.y, m.width, m.height);
+                all = all && shown.at(1, m.height - 2) == XSession::patternPixel(m.x + 1, m.y + m.height - 2) &&
+                      shown.at(m.width - 2, 1) == XSession::patternPixel(m.x + m.width - 2, m.y + 1);
+            }
+            if (all) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        throw std::runtime_error("the pattern background did not show");
+    }
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -80,14 +160,62 @@ void WaylandDesktop::showPatternBackground() {
 }
 
 void WaylandDesktop::moveWindow(unsigned long window, int x, int y) {
+    if (remote_) return moveGnomeWindow(window, x, y);
     Sway("[id=" + std::to_string(window) + "] move absolute position " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void WaylandDesktop::movePointer(int x, int y) { pointer_->move(x, y); }
-void WaylandDesktop::press() { pointer_->press(); }
-void WaylandDesktop::release() { pointer_->release(); }
+// The window manager places the frame where the client asked to be, so the client lands a title
+// bar lower: ask once, see where it went, and ask again by that much less.
+void WaylandDesktop::moveGnomeWindow(unsigned long window, int x, int y) {
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display) throw std::runtime_error("no X display");
+    XSetErrorHandler(IgnoreXError);
+    auto clientAt = [&] {
+        int cx = 0, cy = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &cx, &cy, &child);
+        return std::pair{cx, cy};
+    };
+    auto settle = [&](std::pair<int, int> from) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        std::pair<int, int> at = clientAt();
+        while (at == from && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            at = clientAt();
+        }
+        return at;
+    };
+    std::pair<int, int> before = clientAt();
+    if (before == std::pair{x, y}) return;
+    XMoveWindow(display.get(), window, x, y);
+    XSync(display.get(), False);
+    std::pair<int, int> at = settle(before);
+    if (at == std::pair{x, y}) return;
+    XMoveWindow(display.get(), window, 2 * x - at.first, 2 * y - at.second);
+    XSync(display.get(), False);
+    settle(at);
+}
+
+void WaylandDesktop::movePointer(int x, int y) {
+    if (remote_) remote_->ask("move " + std::to_string(x) + " " + std::to_string(y));
+    else pointer_->move(x, y);
+}
+void WaylandDesktop::press() {
+    if (remote_) remote_->ask("press");
+    else pointer_->press();
+}
+void WaylandDesktop::release() {
+    if (remote_) remote_->ask("release");
+    else pointer_->release();
+}
 
 Image WaylandDesktop::area(int x, int y, int width, int height) {
+    if (remote_) {
+        std::string path = dir_ + "/frame.ppm";
+        remote_->ask("frame " + path + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                     std::to_string(width) + " " + std::to_string(height));
+        return ReadPpmFile(path);
+    }
     std::string command = "grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " " +
                           std::to_string(width) + "x" + std::to_string(height) + "' -";
     std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
