@@ -4,11 +4,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/CaptureGeometry.h"
@@ -26,6 +29,7 @@
 #include "platform/x11/XConnection.h"
 
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/record.h>
 
 namespace {
 
@@ -231,9 +235,102 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
     }
 }
 
+// The core protocol's GrabServer; Xproto.h, which names it, clashes with the layer's BOOL.
+constexpr unsigned char kGrabServer = 36;
+
+// Counts the server grabs any client asks for, through RECORD, from construction to stop().
+class GrabCounter {
+public:
+    GrabCounter() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)) {
+        int major = 0, minor = 0;
+        if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) return;
+        XRecordRange* range = XRecordAllocRange();
+        range->core_requests = {kGrabServer, kGrabServer};
+        XRecordClientSpec all = XRecordAllClients;
+        context_ = XRecordCreateContext(control_, 0, &all, 1, &range, 1);
+        XFree(range);
+        XSync(control_, False);
+        // Enabling blocks its connection until the context is disabled from the other one.
+        recorder_ = std::thread([this] {
+            XRecordEnableContext(data_, context_, &GrabCounter::Seen, reinterpret_cast<XPointer>(this));
+        });
+        // Recording has begun once the server lists the context as enabled.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!enabled_ && std::chrono::steady_clock::now() < deadline) {
+            XRecordState* state = nullptr;
+            if (XRecordGetContext(control_, context_, &state) && state) {
+                enabled_ = state->enabled;
+                XRecordFreeState(state);
+            }
+        }
+    }
+    ~GrabCounter() {
+        stop();
+        if (data_) XCloseDisplay(data_);
+        if (control_) XCloseDisplay(control_);
+    }
+    bool ready() const { return enabled_; }
+    long stop() {
+        if (recorder_.joinable()) {
+            XRecordDisableContext(control_, context_);
+            XSync(control_, False);
+            recorder_.join();
+            XRecordFreeContext(control_, context_);
+        }
+        return grabs_;
+    }
+
+private:
+    static void Seen(XPointer self, XRecordInterceptData* d) {
+        if (d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kGrabServer)
+            ++reinterpret_cast<GrabCounter*>(self)->grabs_;
+        XRecordFreeData(d);
+    }
+    Display* control_;
+    Display* data_;
+    XRecordContext context_ = 0;
+    bool enabled_ = false;
+    std::thread recorder_;
+    std::atomic<long> grabs_ = 0;
+};
+
+TEST_F(ScreenCopyTest, FollowingLiveContentNeverHoldsUpAnotherClientsRoundTrips) {
+    GrabCounter grabs;
+    ASSERT_TRUE(grabs.ready()) << "the server has no RECORD";
+    Area area{200, 150, 320, 240};
+    // Another client, a video player, repaints a window inside the capture and waits for the
+    // server each time, while the copies follow a moving pointer.
+    std::atomic<bool> done = false;
+    std::atomic<long> trips = 0;
+    std::thread other([&, video = Area{area.x + 40, area.y + 30, 160, 120}] {
+        testx::Scribbler player(4);
+        for (std::uint32_t frame = 0; !done; ++frame) {
+            player.fillRect({video.x + static_cast<int>(frame % 7) * 3, video.y, 100, 90}, 0x203040u + frame * 0x030507u);
+            ++trips;
+        }
+    });
+    long tripsWhileFollowing = -trips;
+    for (int tick = 0; tick < 60; ++tick) {
+        area.x += tick % 4 < 2 ? 3 : -2;
+        area.y += tick % 3 == 0 ? -4 : 2;
+        DeleteObject(Copy(area));
+    }
+    tripsWhileFollowing += trips;
+    done = true;
+    other.join();
+    EXPECT_EQ(grabs.stop(), 0) << "every grab stalls the other client's round trip";
+    EXPECT_GT(tripsWhileFollowing, 0);
+    // Drawn while the copies read: the copy after the player stopped has all of it.
+    HBITMAP copy = Copy(area);
+    EXPECT_EQ(Pixels(copy), Truth(area));
+    DeleteObject(copy);
+}
+
 TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     Area area{300, 200, 240, 180};
-    DeleteObject(Copy(area));
+    // What the server reports after a copy began is read again by the next one: the pattern
+    // just painted may be.
+    for (int settle = 0; settle < 2; ++settle) DeleteObject(Copy(area));
     Reads();
     const long whole = static_cast<long>(area.width) * area.height;
     struct Case {
@@ -343,7 +440,7 @@ TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
     const bool damage = DamageOnServer();
     for (const Case& c : cases) {
         const std::vector<std::uint32_t> before = Truth(area);
-        DeleteObject(Copy(area));
+        for (int settle = 0; settle < 2; ++settle) DeleteObject(Copy(area));
         Reads();
         DrawFrameOverlay(frame, true, none);
         if (c.lookBetween) {

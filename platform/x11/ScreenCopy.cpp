@@ -120,7 +120,9 @@ void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
 
 int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
-// Under the grab: the last copy brought up to date for the new area.
+// The last copy brought up to date for the new area. Other clients draw on meanwhile: what
+// they draw after the restart is read again by the next copy, so no pixel is more than one
+// copy behind.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
@@ -130,7 +132,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
-    // The strips are read first: their replies bring in the damage drawn before the grab. With
+    // The strips are read first: their replies bring in the damage drawn before the restart. With
     // none, or a read that asked nothing, a round trip of its own does.
     std::vector<PixelRect> strips = Uncovered(area, shared);
     if (!ReadPieces(dst, area, strips, read)) XSync(dpy, False);
@@ -179,9 +181,6 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
             return;
         }
     }
-    // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
-    // nothing another client draws can fall between the two.
-    XGrabServer(dpy);
     if (Reusable(dst, area)) {
         Update(dst, area, read);
     } else {
@@ -190,7 +189,6 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         ReadWhole(dst, area, read);
         damage::Taken(area);
     }
-    XUngrabServer(dpy);
     xconn::Flush();
     g_last = {dst, false, area};
 }
