@@ -5,6 +5,7 @@
 
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenCopy.h"
 #include "platform/x11/ZoomReuse.h"
 
 namespace deferred {
@@ -64,7 +65,9 @@ Recipe* RecipeFor(const PixelBuffer* dst) {
 }  // namespace
 
 bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
-    if (!dst->pixels || !src->pixels || !src->content || src == dst) return false;
+    if (!dst->pixels || !src->pixels || src == dst) return false;
+    screencopy::Settle(src, from, true);
+    if (!src->content) return false;
     Forget(dst);
     zoomreuse::Touched(dst);
     pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);

@@ -8,21 +8,29 @@
 #include "platform/Trace.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
+#include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/XConnection.h"
 
 namespace screencopy {
 namespace {
 
 // The last copy: a bitmap the program still holds, or, once it let go, one the layer keeps.
+// What changed outside the part last looked at waits, unread, until something looks there.
 struct LastCopy {
     PixelBuffer* buffer = nullptr;
     bool kept = false;
     PixelRect area{};
+    std::vector<PixelRect> pending;  // on the screen, inside the area
+    PixelRect watched{};             // in the picture: what the last stretch or put read
+    Reader read = nullptr;
 };
 
 LastCopy g_last;
 Move g_move;
+// The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
+bool g_following = false;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -31,7 +39,12 @@ bool OnScreen(const PixelRect& r) {
     return r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() && r.y + r.height <= xconn::ScreenHeight();
 }
 
+void SettleWhole();
+void SettleLast(const PixelRect& r, Reader read);
+
+// A copy the program still holds gets what is pending first, since it may still look.
 void Forget() {
+    if (g_last.buffer && !g_last.kept) SettleWhole();
     PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
     g_last = {};
     g_move = {};
@@ -50,6 +63,16 @@ std::vector<PixelRect> Uncovered(const PixelRect& now, const PixelRect& shared) 
     return out;
 }
 
+// r less the part inside cut: up to four pieces.
+void AddOutside(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>* out) {
+    PixelRect in = Intersection(r, cut);
+    if (IsEmpty(in)) {
+        if (!IsEmpty(r)) out->push_back(r);
+        return;
+    }
+    for (const PixelRect& piece : Uncovered(r, in)) out->push_back(piece);
+}
+
 std::vector<PixelRect> Merged(std::vector<PixelRect> rects) {
     if (rects.size() <= kMaxPieces) return rects;
     int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
@@ -66,10 +89,12 @@ void TakeOver(PixelBuffer* dst) {
     if (g_last.kept) {
         pixelpool::SwapMemory(dst, g_last.buffer);
         PixelBuffer* old = g_last.buffer;
-        g_last = {};
+        g_last.buffer = nullptr;
+        g_last.kept = false;
         pixelpool::Release(old);
         return;
     }
+    SettleWhole();
     CopyPixels({dst->pixels, dst->width, dst->height}, 0, 0,
                {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
                {0, 0, dst->width, dst->height});
@@ -120,37 +145,53 @@ void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
 
 int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
-// The last copy brought up to date for the new area. Other clients draw on meanwhile: what
-// they draw after the restart is read again by the next copy, so no pixel is more than one
-// copy behind.
+// The last copy brought up to date for the new area: what moved into it and what changed in
+// it is read where the part last looked at lies, and left pending elsewhere. Other clients draw
+// on meanwhile: what they draw after the restart is read again by the next copy, so no pixel is
+// more than one copy behind.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
     damage::Restart();
     TakeOver(dst);
+    std::vector<PixelRect> pending = std::move(g_last.pending);
+    // Only a copy the next one replaces may leave changes unread: any other may be looked at
+    // much later, and must be the screen as it was now.
+    const PixelRect watched = g_following ? g_last.watched : PixelRect{0, 0, area.width, area.height};
     PixelRect shared = Intersection(before, area);
+    PixelRect looked = Intersection({area.x + watched.x, area.y + watched.y, watched.width, watched.height}, area);
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
+    std::vector<PixelRect> strips = Uncovered(area, shared), stripsLooked, later;
+    for (const PixelRect& strip : strips) {
+        if (PixelRect in = Intersection(strip, looked); !IsEmpty(in)) stripsLooked.push_back(in);
+        AddOutside(strip, looked, &later);
+    }
     // The strips are read first: their replies bring in the damage drawn before the restart. With
     // none, or a read that asked nothing, a round trip of its own does.
-    std::vector<PixelRect> strips = Uncovered(area, shared);
-    if (!ReadPieces(dst, area, strips, read)) XSync(dpy, False);
+    if (!ReadPieces(dst, area, stripsLooked, read)) XSync(dpy, False);
     // Only Xlib's own replies leave what came before them in its queue, where a look that
     // trusts the reply finds it; replies taken through XCB leave it to a real look.
     if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();
-    // Damage outside the shared part lies in strips read whole already.
-    std::vector<PixelRect> pieces = damage::Taken(shared);
+    // Damage outside the shared part lies in strips already.
+    std::vector<PixelRect> pieces = damage::Taken(shared), now;
+    for (const PixelRect& r : pending) pieces.push_back(Intersection(r, shared));
+    for (const PixelRect& r : pieces) {
+        if (PixelRect in = Intersection(r, looked); !IsEmpty(in)) now.push_back(in);
+        AddOutside(r, looked, &later);
+    }
+    g_last.pending = Merged(later);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
-    std::vector<PixelRect> changed = Merged(pieces);
+    std::vector<PixelRect> changed = Merged(now);
     std::vector<std::vector<std::uint32_t>> was;
     if (same)
         for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
     ReadPieces(dst, area, changed, read);
     for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
-    if (strips.empty() && (pieces.empty() || same)) return;
+    if (strips.empty() && (changed.empty() || same)) return;
     std::uint64_t previous = dst->content;
     dst->content = contentid::Fresh();
     g_move = {previous, dst->content, area.x - before.x, area.y - before.y, {}};
@@ -158,12 +199,54 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         for (const PixelRect& r : *list) g_move.changed.push_back({r.x - area.x, r.y - area.y, r.width, r.height});
 }
 
+// A look at the whole last copy: with changes left unread it is the screen as it is now, so
+// what was drawn since is read with them.
+void SettleWhole() {
+    PixelBuffer* b = g_last.buffer;
+    if (!b || g_last.pending.empty()) return;
+    if (damage::Active()) {
+        screenbatch::Flush();
+        // No reply a later copy may lean on: others may draw between the two.
+        XSync(xconn::Dpy(), False);
+        for (const PixelRect& r : damage::Taken(g_last.area)) g_last.pending.push_back(r);
+        g_last.pending = Merged(std::move(g_last.pending));
+    }
+    SettleLast({0, 0, b->width, b->height}, g_last.read);
+}
+
+// Reads what is pending inside r (in the picture) into the last copy.
+void SettleLast(const PixelRect& r, Reader read) {
+    PixelBuffer* b = g_last.buffer;
+    if (!b || g_last.pending.empty() || !read) return;
+    const PixelRect& area = g_last.area;
+    PixelRect screen = Intersection({area.x + r.x, area.y + r.y, r.width, r.height}, area);
+    std::vector<PixelRect> due, later;
+    for (const PixelRect& p : g_last.pending) {
+        if (PixelRect in = Intersection(p, screen); !IsEmpty(in)) due.push_back(in);
+        AddOutside(p, screen, &later);
+    }
+    g_last.pending = std::move(later);
+    if (due.empty()) return;
+    // Our own drawing still held back goes out first: a read repairs what it covers.
+    screenbatch::Flush();
+    // Whatever was made from the picture so far is made before its pixels change.
+    deferred::Realise(b);
+    pixelpool::AwaitPuts();
+    ReadPieces(b, area, due, read);
+    // Named afresh: what was made from the old name no longer matches.
+    b->content = contentid::Fresh();
+    g_move = {};
+}
+
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
     // A screen source's frames are no damage on the root: its copies are read whole.
     if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
-        if (g_last.buffer == dst) Forget();
+        if (g_last.buffer == dst) {
+            g_last.pending.clear();
+            Forget();
+        }
         ReadWhole(dst, area, read);
         return;
     }
@@ -177,7 +260,9 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         }
         if (!damage::ChangedIn(area)) {
             TakeOver(dst);
-            g_last = {dst, false, area};
+            g_last.buffer = dst;
+            g_last.kept = false;
+            g_last.read = read;
             return;
         }
     }
@@ -188,9 +273,13 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         damage::Restart();
         ReadWhole(dst, area, read);
         damage::Taken(area);
+        g_last.pending.clear();
     }
     xconn::Flush();
-    g_last = {dst, false, area};
+    g_last.buffer = dst;
+    g_last.kept = false;
+    g_last.area = area;
+    g_last.read = read;
 }
 
 }  // namespace
@@ -203,6 +292,20 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
 }
 
 const Move* LastMove() { return g_move.to ? &g_move : nullptr; }
+
+void Settle(PixelBuffer* buffer, const PixelRect& r, bool watch) {
+    if (!buffer || buffer != g_last.buffer) return;
+    if (watch) g_last.watched = r;
+    SettleLast(r, g_last.read);
+}
+
+void Observe(PixelBuffer* buffer) {
+    if (buffer && buffer == g_last.buffer) SettleWhole();
+}
+
+void PointerAsked() { g_following = true; }
+
+void HandlerEnded() { g_following = false; }
 
 bool Adopt(PixelBuffer* buffer) {
     if (!buffer || buffer != g_last.buffer || g_last.kept) return false;

@@ -1,7 +1,7 @@
 // Screen copies that read from the server only what changed. The layer keeps the last copy it
 // made; a new copy of an area overlapping it reuses those pixels, moved with the area, and reads
-// the uncovered strips and what DAMAGE reports drawn inside. Without DAMAGE every copy reads
-// the whole area. Include this only in .cpp files, after any Qt header.
+// the uncovered strips and what DAMAGE reports drawn inside, at once where the last stretch or
+// put looked and when something looks elsewhere. Without DAMAGE every copy reads the whole area. Include this only in .cpp files, after any Qt header.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,17 @@ struct Move {
 };
 // The last copy's move; nullptr when it was read whole or is gone.
 const Move* LastMove();
+
+// Before r (in the picture) of the buffer is read: what is pending there is read from the
+// screen first. `watch`: the next copies read changes there at once, and leave the rest pending.
+void Settle(PixelBuffer* buffer, const PixelRect& r, bool watch);
+// Before the whole buffer is looked at: all that is pending is read, and with it what was
+// drawn on its area since.
+void Observe(PixelBuffer* buffer);
+// The pointer was asked: until the handler ends, copies follow it, and each is replaced by the
+// next one soon, so changes beside the part shown may wait.
+void PointerAsked();
+void HandlerEnded();
 
 // The pool asks before freeing a buffer: true when it is the last copy, which is kept.
 bool Adopt(PixelBuffer* buffer);

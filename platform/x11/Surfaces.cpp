@@ -48,6 +48,7 @@ PixelBuffer* BufferOf(const DeviceContext* dc) {
 PixelSurface SurfaceOf(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
+    screencopy::Settle(b, {0, 0, b->width, b->height}, false);
     deferred::Realise(b);
     pixelpool::Settle(b);
     pixelpool::Unwrap(b);
@@ -173,6 +174,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     Window win = nativewindow::DrawableClient(dst->window);
     nativewindow::ShownPicture* shown = nativewindow::Shown(dst->window);
     if (!win || !shown) return;
+    screencopy::Settle(src, {sx, sy, w, h}, true);
     nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
     if (put.content && put == *shown) {
         trace::Event("kept", {w, h});  // the window shows it already
@@ -464,6 +466,7 @@ BOOL GetCursorPos(CPoint* point) {
     if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
     // A capture right after, in the same handler, needs no round trip of its own.
     xconn::NoteReply();
+    screencopy::PointerAsked();
     *point = {rx, ry};
     return TRUE;
 }
@@ -472,6 +475,7 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     PixelBuffer* b = bitmap ? bitmap->buffer.get() : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
+    screencopy::Observe(b);
     deferred::Realise(b);
     pixelpool::Settle(b);
     pixelpool::Unwrap(b);
