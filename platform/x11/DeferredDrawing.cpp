@@ -6,13 +6,25 @@
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenCopy.h"
-#include "platform/x11/ZoomReuse.h"
 
 namespace deferred {
 namespace {
 
-// What the picture is made of, and the same as its name is made of it.
-struct Recipe : zoomreuse::Recipe {
+// A line drawn over a stretch, as recorded.
+struct Line {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool invert = false;
+    std::uint32_t colour = 0;
+};
+
+// What the picture is made of (src's `from` stretched over the whole of dst, lines after), and
+// the same as its name is made of it.
+struct Recipe {
+    PixelBuffer* dst = nullptr;
+    PixelBuffer* src = nullptr;
+    PixelRect from{};
+    std::uint64_t parent = 0;  // the source's name
+    std::vector<Line> lines;
     std::vector<long> steps;  // the stretch and the lines
 };
 
@@ -46,14 +58,11 @@ void Make(const Recipe& r) {
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
     pixelpool::AwaitPuts();
-    if (!zoomreuse::MakeFromKept(r)) {
-        d->originX = d->originY = 0;
-        PixelSurface out{d->pixels, d->width, d->height};
-        StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
-                             r.src->originX, r.src->originY);
-        for (const zoomreuse::Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
-    }
-    zoomreuse::Made(r);
+    d->originX = d->originY = 0;
+    PixelSurface out{d->pixels, d->width, d->height};
+    StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
+                         r.src->originX, r.src->originY);
+    for (const Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
     d->content = contentid::Derive(r.parent, r.steps);
 }
 
@@ -69,10 +78,9 @@ bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
     screencopy::Settle(src, from, true);
     if (!src->content) return false;
     Forget(dst);
-    zoomreuse::Touched(dst);
     pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
     dst->content = 0;  // named when asked for, once the lines on it are known
-    g_recipes.push_back({{dst, src, from, src->content, {}},
+    g_recipes.push_back({dst, src, from, src->content, {},
                          {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
     return true;
 }

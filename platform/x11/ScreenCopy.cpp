@@ -28,7 +28,6 @@ struct LastCopy {
 };
 
 LastCopy g_last;
-Move g_move;
 // The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
 bool g_following = false;
 
@@ -47,7 +46,6 @@ void Forget() {
     if (g_last.buffer && !g_last.kept) SettleWhole();
     PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
     g_last = {};
-    g_move = {};
     if (kept) pixelpool::Release(kept);
 }
 
@@ -137,7 +135,6 @@ bool ReadPieces(PixelBuffer* dst, const PixelRect& area, const std::vector<Pixel
 
 // The whole area, read afresh into memory laid out from its start.
 void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
-    g_move = {};
     dst->originX = dst->originY = 0;
     ReadPieces(dst, area, {area}, read);
     dst->content = contentid::Fresh();
@@ -192,11 +189,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     ReadPieces(dst, area, changed, read);
     for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
     if (strips.empty() && (changed.empty() || same)) return;
-    std::uint64_t previous = dst->content;
     dst->content = contentid::Fresh();
-    g_move = {previous, dst->content, area.x - before.x, area.y - before.y, {}};
-    for (const std::vector<PixelRect>* list : {&strips, &changed})
-        for (const PixelRect& r : *list) g_move.changed.push_back({r.x - area.x, r.y - area.y, r.width, r.height});
 }
 
 // A look at the whole last copy: with changes left unread it is the screen as it is now, so
@@ -235,7 +228,6 @@ void SettleLast(const PixelRect& r, Reader read) {
     ReadPieces(b, area, due, read);
     // Named afresh: what was made from the old name no longer matches.
     b->content = contentid::Fresh();
-    g_move = {};
 }
 
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
@@ -290,8 +282,6 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     // caller's next look may come after other clients drew), waits for a later one.
     xconn::ForgetReply();
 }
-
-const Move* LastMove() { return g_move.to ? &g_move : nullptr; }
 
 void Settle(PixelBuffer* buffer, const PixelRect& r, bool watch) {
     if (!buffer || buffer != g_last.buffer) return;

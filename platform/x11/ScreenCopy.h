@@ -4,7 +4,6 @@
 // put looked and when something looks elsewhere. Without DAMAGE every copy reads the whole area. Include this only in .cpp files, after any Qt header.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/PixelOps.h"
@@ -24,16 +23,6 @@ using Reader = bool (*)(PixelBuffer* dst, const std::vector<PieceRead>& pieces);
 
 // Fills the whole of dst with the screen at (sx, sy), as one moment's picture.
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read);
-
-// How the last copy came from the one before: its picture is that one's moved by (dx, dy),
-// except inside `changed` (in the picture's own coordinates), read afresh.
-struct Move {
-    std::uint64_t from = 0, to = 0;  // the pictures' names
-    int dx = 0, dy = 0;
-    std::vector<PixelRect> changed;
-};
-// The last copy's move; nullptr when it was read whole or is gone.
-const Move* LastMove();
 
 // Before r (in the picture) of the buffer is read: what is pending there is read from the
 // screen first. `watch`: the next copies read changes there at once, and leave the rest pending.

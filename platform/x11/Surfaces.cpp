@@ -25,7 +25,6 @@
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
-#include "platform/x11/ZoomReuse.h"
 
 // A display surface's inverting drawing, held until the surface is deleted.
 struct InvertPens {
@@ -61,7 +60,6 @@ PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) 
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     screencopy::Touched(b);
-    zoomreuse::Touched(b);
     pixelpool::AwaitPuts();
     pixelpool::Unwrap(b);
     pixelpool::PrepareWrite(b, x, y, w, h);
@@ -75,7 +73,6 @@ PixelSurface SurfaceToChange(const DeviceContext* dc) {
     if (!b) return {nullptr, 0, 0};
     deferred::Realise(b);
     screencopy::Touched(b);
-    zoomreuse::Touched(b);
     pixelpool::AwaitPuts();
     b->content = 0;
     return SurfaceOf(dc);
@@ -313,7 +310,6 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         trace::Event("grab", {sx, sy, w, h});
         screenbatch::Flush();
         deferred::Realise(b);
-        zoomreuse::Touched(b);
         pixelpool::AwaitPuts();
         pixelpool::PrepareWrite(b, x, y, w, h);
         if (x == 0 && y == 0 && w == b->width && h == b->height) {
