@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
-#include "platform/x11/ScreenCopy.h"
 
 namespace deferred {
 namespace {
@@ -71,15 +71,48 @@ Recipe* RecipeFor(const PixelBuffer* dst) {
     return it == g_recipes.end() ? nullptr : &*it;
 }
 
+// Before b's pixels are read or changed by anything else: what was recorded for b, and for
+// bitmaps stretched from b, is done now.
+void Realise(PixelBuffer* b) {
+    MakeReadersOf(b);
+    MakeOwn(b);
+}
+
+// b is about to be covered by a new stretch, or freed: bitmaps stretched from it are made, its
+// own record is dropped.
+void Forget(PixelBuffer* b) {
+    MakeReadersOf(b);
+    Recipe dropped;
+    TakeOne([&](const Recipe& c) { return c.dst == b; }, &dropped);
+}
+
+void BeforeRead(PixelBuffer* b, const PixelRect&, bufferaccess::Look look) {
+    if (look != bufferaccess::Look::Name) Realise(b);
+}
+
+void BeforeWrite(PixelBuffer* b, bufferaccess::Writer by) {
+    if (by == bufferaccess::Writer::Recorded)
+        Forget(b);
+    else
+        Realise(b);
+}
+
+bool LetGo(PixelBuffer* b) {
+    Forget(b);
+    return false;
+}
+
+constexpr bufferaccess::Cache kCache{BeforeRead, BeforeWrite, LetGo, nullptr};
+
 }  // namespace
 
 bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
     if (!dst->pixels || !src->pixels || src == dst) return false;
-    screencopy::Settle(src, from, true);
+    bufferaccess::Register(&kCache);
+    bufferaccess::Read(src, from, bufferaccess::Look::Name);
     if (!src->content) return false;
-    Forget(dst);
-    pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
-    dst->content = 0;  // named when asked for, once the lines on it are known
+    // Named when asked for, once the lines on it are known.
+    bufferaccess::Write(dst, {0, 0, dst->width, dst->height}, bufferaccess::Writer::Recorded);
     g_recipes.push_back({dst, src, from, src->content, {},
                          {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
     return true;
@@ -100,19 +133,6 @@ std::uint64_t Name(PixelBuffer* b) {
     if (!b) return 0;
     if (Recipe* r = RecipeFor(b); r && !b->content) b->content = contentid::Derive(r->parent, r->steps);
     return b->content;
-}
-
-void Realise(PixelBuffer* b) {
-    if (!b) return;
-    MakeReadersOf(b);
-    MakeOwn(b);
-}
-
-void Forget(PixelBuffer* b) {
-    if (!b) return;
-    MakeReadersOf(b);
-    Recipe dropped;
-    TakeOne([&](const Recipe& c) { return c.dst == b; }, &dropped);
 }
 
 }  // namespace deferred

@@ -6,9 +6,9 @@
 #include "platform/PixelOps.h"
 #include "platform/seam/ScreenSource.h"
 #include "platform/Trace.h"
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
-#include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/XConnection.h"
@@ -223,8 +223,7 @@ void SettleLast(const PixelRect& r, Reader read) {
     // Our own drawing still held back goes out first: a read repairs what it covers.
     screenbatch::Flush();
     // Whatever was made from the picture so far is made before its pixels change.
-    deferred::Realise(b);
-    pixelpool::AwaitPuts();
+    bufferaccess::Write(b, {}, bufferaccess::Writer::ScreenCopy);
     ReadPieces(b, area, due, read);
     // Named afresh: what was made from the old name no longer matches.
     b->content = contentid::Fresh();
@@ -274,42 +273,52 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     g_last.read = read;
 }
 
+// Before r (in the picture) of the buffer is read: what is pending there is read from the
+// screen first. Where a stretch or put looks, the next copies read changes at once, and leave
+// the rest pending. A look at the whole reads all that is pending, and with it what was drawn
+// on its area since.
+void BeforeRead(PixelBuffer* b, const PixelRect& r, bufferaccess::Look look) {
+    if (b != g_last.buffer) return;
+    using bufferaccess::Look;
+    if (look == Look::Everything) {
+        SettleWhole();
+        return;
+    }
+    if (look != Look::Rows) g_last.watched = r;
+    SettleLast(r, g_last.read);
+}
+
+// Something other than a screen copy is about to change the buffer's pixels.
+void BeforeWrite(PixelBuffer* b, bufferaccess::Writer by) {
+    if (b == g_last.buffer && by != bufferaccess::Writer::ScreenCopy) Forget();
+}
+
+// The last copy, once the program lets go of it, is kept for the next copy to start from.
+bool LetGo(PixelBuffer* b) {
+    if (b != g_last.buffer || g_last.kept) return false;
+    g_last.kept = true;
+    return true;
+}
+
+void Drop() {
+    Forget();
+    damage::Stop();
+}
+
+constexpr bufferaccess::Cache kCache{BeforeRead, BeforeWrite, LetGo, Drop};
+
 }  // namespace
 
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+    bufferaccess::Register(&kCache);
     Make(dst, sx, sy, read);
     // That moment is this copy's now: a copy after it, with no reply of its own between (the
     // caller's next look may come after other clients drew), waits for a later one.
     xconn::ForgetReply();
 }
 
-void Settle(PixelBuffer* buffer, const PixelRect& r, bool watch) {
-    if (!buffer || buffer != g_last.buffer) return;
-    if (watch) g_last.watched = r;
-    SettleLast(r, g_last.read);
-}
-
-void Observe(PixelBuffer* buffer) {
-    if (buffer && buffer == g_last.buffer) SettleWhole();
-}
-
 void PointerAsked() { g_following = true; }
 
 void HandlerEnded() { g_following = false; }
-
-bool Adopt(PixelBuffer* buffer) {
-    if (!buffer || buffer != g_last.buffer || g_last.kept) return false;
-    g_last.kept = true;
-    return true;
-}
-
-void Touched(PixelBuffer* buffer) {
-    if (buffer && buffer == g_last.buffer) Forget();
-}
-
-void Reset() {
-    Forget();
-    damage::Stop();
-}
 
 }  // namespace screencopy

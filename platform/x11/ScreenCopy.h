@@ -1,7 +1,9 @@
 // Screen copies that read from the server only what changed. The layer keeps the last copy it
 // made; a new copy of an area overlapping it reuses those pixels, moved with the area, and reads
 // the uncovered strips and what DAMAGE reports drawn inside, at once where the last stretch or
-// put looked and when something looks elsewhere. Without DAMAGE every copy reads the whole area. Include this only in .cpp files, after any Qt header.
+// put looked and when something looks elsewhere (it hears of every look through the buffer
+// access). Without DAMAGE every copy reads the whole area. Include this only in .cpp files,
+// after any Qt header.
 #pragma once
 
 #include <vector>
@@ -24,22 +26,9 @@ using Reader = bool (*)(PixelBuffer* dst, const std::vector<PieceRead>& pieces);
 // Fills the whole of dst with the screen at (sx, sy), as one moment's picture.
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read);
 
-// Before r (in the picture) of the buffer is read: what is pending there is read from the
-// screen first. `watch`: the next copies read changes there at once, and leave the rest pending.
-void Settle(PixelBuffer* buffer, const PixelRect& r, bool watch);
-// Before the whole buffer is looked at: all that is pending is read, and with it what was
-// drawn on its area since.
-void Observe(PixelBuffer* buffer);
 // The pointer was asked: until the handler ends, copies follow it, and each is replaced by the
 // next one soon, so changes beside the part shown may wait.
 void PointerAsked();
 void HandlerEnded();
-
-// The pool asks before freeing a buffer: true when it is the last copy, which is kept.
-bool Adopt(PixelBuffer* buffer);
-// Something other than a screen copy is about to change the buffer's pixels.
-void Touched(PixelBuffer* buffer);
-// Forgets the last copy and stops following damage.
-void Reset();
 
 }  // namespace screencopy
