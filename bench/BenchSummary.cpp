@@ -181,8 +181,9 @@ void BenchSummary::Finalize() {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
     char head[256];
-    std::snprintf(head, sizeof head, "\n%-31s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians", "wall",
-                  "client", "server", "CPU", "CPU/shown floor", "CPU/full floor", "CPU/hand floor", "CPU/paced floor");
+    std::snprintf(head, sizeof head, "\n%-31s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians",
+                  "wall", "client", "server", "CPU", "CPU/shown floor", "CPU/full floor", "CPU/hand floor", "CPU/paced floor",
+                  "CPU/live floor");
     out << head << "  (ratios: median and range over the repetitions, each against the floor's same repetition;\n"
         << "   hand: the shown floor with the pointer moved before each transfer; paced: that, on a 20 ms timer;\n"
         << "   live: paced, over a window beside the pointer whose content changes every 40 ms)\n";
