@@ -21,7 +21,7 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 // The ratio columns, in order, and the floors each kind is set against: a floor of a column
 // does a part of the kind's work and nothing else, so each ratio shows what the rest costs.
-const char* const kFloors[] = {"ShownFloor", "Floor", "HandFloor", "PacedFloor"};
+const char* const kFloors[] = {"ShownFloor", "Floor", "HandFloor", "PacedFloor", "LiveFloor"};
 const std::map<std::string, std::vector<std::string>> kAgainst = {
     {"ShownFloor", {"Floor"}},
     {"HandFloor", {"ShownFloor", "Floor"}},
@@ -32,6 +32,8 @@ const std::map<std::string, std::vector<std::string>> kAgainst = {
     {"Follow", {"ShownFloor", "Floor", "HandFloor", "PacedFloor"}},
     {"FollowTickColumn", {"ShownFloor", "Floor", "HandFloor"}},
     {"FollowColumn", {"ShownFloor", "Floor", "HandFloor", "PacedFloor"}},
+    {"LiveFloor", {"ShownFloor", "PacedFloor"}},
+    {"Live", {"ShownFloor", "PacedFloor", "LiveFloor"}},
 };
 
 constexpr const char* kGrewPrefix = "xres_grew_";
@@ -179,10 +181,12 @@ void BenchSummary::Finalize() {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
     char head[256];
-    std::snprintf(head, sizeof head, "\n%-31s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians", "wall",
-                  "client", "server", "CPU", "CPU/shown floor", "CPU/full floor", "CPU/hand floor", "CPU/paced floor");
+    std::snprintf(head, sizeof head, "\n%-31s %8s %8s %8s %8s  %-18s  %-18s  %-18s  %-18s  %s\n", "ms a frame, medians",
+                  "wall", "client", "server", "CPU", "CPU/shown floor", "CPU/full floor", "CPU/hand floor", "CPU/paced floor",
+                  "CPU/live floor");
     out << head << "  (ratios: median and range over the repetitions, each against the floor's same repetition;\n"
-        << "   hand: the shown floor with the pointer moved before each transfer; paced: that, on a 20 ms timer)\n";
+        << "   hand: the shown floor with the pointer moved before each transfer; paced: that, on a 20 ms timer;\n"
+        << "   live: paced, over a window beside the pointer whose content changes every 40 ms)\n";
     for (const std::string& name : order_)
         if (auto it = samples_.find(name); it != samples_.end() && !it->second.empty()) out << Line(name, it->second);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct BenchCase {
-    std::string kind;  // "Floor", "ShownFloor", "HandFloor", "PacedFloor", "Still", "Resting", "Soak" or a frame's kind
+    std::string kind;  // "Floor", "ShownFloor", "HandFloor", "PacedFloor", "LiveFloor", "Still", "Resting", "Soak" or a frame's kind
     std::string size;
     int factor = 0;
 };

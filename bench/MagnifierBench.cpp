@@ -16,13 +16,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +46,7 @@
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 #include "bench/FloorWindow.h"
+#include "bench/LiveContent.h"
 #include "bench/ServerResources.h"
 
 namespace {
@@ -96,6 +100,9 @@ CRect ServerClientRect() {
     return {x, y, x + a.width, y + a.height};
 }
 
+// Where FitClient puts the window: top-left, or at the right edge, clear of the live content.
+bool g_atRightEdge = false;
+
 // Sizes the window so that the client area is exactly w x h and has seen its WM_SIZE, and
 // moves it to the top-left corner, frame and all as far as the client area stays on the screen.
 bool FitClient(int w, int h) {
@@ -112,6 +119,7 @@ bool FitClient(int w, int h) {
         CRect s = ServerClientRect();
         QRect frame = top->frameGeometry();
         int x = std::clamp(s.left - frame.left(), 0, xconn::ScreenWidth() - w);
+        if (g_atRightEdge) x = xconn::ScreenWidth() - w;
         int y = std::clamp(s.top - frame.top(), 0, xconn::ScreenHeight() - h);
         return CRect{x, y, x + w, y + h};
     };
@@ -471,6 +479,88 @@ void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate, bo
     AutoUpdate(false);
 }
 
+// The live scene: a window 640 px wide at the screen's left edge whose content changes every
+// 40 ms, the pointer moving beside it every 20 ms along a slow loop, the magnifier at the
+// right edge. The capture covers much of what changes; the part shown, less.
+constexpr int kLiveWidth = 640, kLiveHeight = 1080, kLiveEveryMs = 40;
+
+CPoint LivePath(long i) {
+    constexpr double kTau = 6.283185307179586;
+    return {170 + static_cast<int>(65 * (1 + std::sin(kTau * static_cast<double>(i) / 150))),
+            130 + static_cast<int>(285 * (1 + std::sin(kTau * static_cast<double>(i) / 233)))};
+}
+
+long MinorFaults() {
+    std::ifstream stat("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd, minflt the 10th.
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 10 && rest >> field; ++i) {
+    }
+    long faults = 0;
+    rest >> faults;
+    return faults;
+}
+
+// Runs `tick` paced like the window's timer (Follow's own when null) with the live content
+// going on, the pointer moved before each tick; counts the minor page faults per frame.
+void RunLive(benchmark::State& state, QTimer* timer) {
+    LiveContent live(g_probe, kLiveWidth, kLiveHeight);
+    QTimer changes;
+    QObject::connect(&changes, &QTimer::timeout, [&] { live.Step(); });
+    changes.start(kLiveEveryMs);
+    // Past the first lap of the pools and the caches: the steady state is what counts.
+    long step = 0;
+    for (int i = 0; i < 50; ++i) {
+        WarpPointer(LivePath(++step));
+        NextTick(timer);
+    }
+    bool late = false;
+    long faults = MinorFaults(), frames = 0;
+    {
+        ServerMeter meter(state);
+        for (auto _ : state) {
+            WarpPointer(LivePath(++step));
+            late |= !NextTick(timer);
+            ++frames;
+        }
+    }
+    state.counters["minflt_per_frame"] = frames ? static_cast<double>(MinorFaults() - faults) / static_cast<double>(frames) : 0;
+    changes.stop();
+    if (late) state.SkipWithError("the timer stopped ticking");
+}
+
+void Live(benchmark::State& state, int w, int h, int factor) {
+    g_atRightEdge = true;
+    bool ready = Prepare(state, w, h, factor) && AutoUpdate(true);
+    g_atRightEdge = false;
+    if (!ready) {
+        if (!state.error_occurred()) state.SkipWithError("auto update could not be switched on");
+        return;
+    }
+    RunLive(state, g_timer);
+    AutoUpdate(false);
+}
+
+// The paced floor in the live scene: the part shown read, enlarged and put on a 20 ms timer.
+void LiveFloor(benchmark::State& state, int w, int h, int factor) {
+    g_atRightEdge = true;
+    std::unique_ptr<FloorWindow> floor = MakeFloor(state, w, h, factor);
+    g_atRightEdge = false;
+    if (!floor) return;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        CPoint at;
+        GetCursorPos(&at);
+        floor->TransferShown(CaptureAt(at, w, h));
+    });
+    pace.start(kTickMs);
+    RunLive(state, &pace);
+    pace.stop();
+}
+
 std::map<std::string, BenchCase> g_cases;  // by benchmark name
 std::vector<std::string> g_order;
 
@@ -519,6 +609,10 @@ void RegisterAll() {
         Add("Still", w, h, 4, Idle, w, h, 4, true, false);
         Add("Resting", w, h, 4, Idle, w, h, 4, false, false);
         Add("Asking", w, h, 4, Idle, w, h, 4, false, true);
+        if ((w == 640 && h == 480) || (w == 1280 && h == 960)) {
+            Add("LiveFloor", w, h, 4, LiveFloor, w, h, 4);
+            Add("Live", w, h, 4, Live, w, h, 4);
+        }
     }
 }
 

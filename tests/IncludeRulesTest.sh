@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-includes against one-file source trees: each case puts a single include line
-# into a single file and says whether the check must reject it.
+# into a single file and says whether the check must reject it. Includes the build's include
+# trees refuse are tests/IncludeTreesTest.sh's.
 # Usage: tests/IncludeRulesTest.sh [CHECKER]
 set -uo pipefail
 checker="${1:-$(dirname "$0")/../scripts/check-includes}"
@@ -15,17 +16,11 @@ cases=(
   'reject|imaging/ZoomPainter.cpp|#include <QtGui/QImage>'
   'reject|res/Dialogs.cpp|#include <qpa/qplatformnativeinterface.h>'
   'reject|dialogs/AboutDlg.cpp|#include <xcb/xcb.h>'
-  # The layer's own root is as neutral as its headers.
-  'reject|platform/Wnd.h|#include <qwidget.h>'
-  'reject|platform/WinApp.cpp|#include "platform/qt/WindowImpl.h"'
   # Each backend keeps to its own toolkit.
-  'reject|platform/x11/Surfaces.cpp|#include <QImage>'
   'reject|platform/qt/Fonts.cpp|#include <X11/extensions/XShm.h>'
   'reject|platform/seam/Display.h|#include <X11/Xlib.h>'
-  # Backends meet only through the seam, also by a relative path.
-  'reject|platform/qt/ControlDc.cpp|#include "platform/x11/XConnection.h"'
+  # Backends meet only through the seam, also by a relative path the include trees let by.
   'reject|platform/x11/Surfaces.cpp|#include "../qt/WindowImpl.h"'
-  'reject|platform/portal/ScreenCast.cpp|#include "platform/x11/PixelBuffer.h"'
   # The screen-cast backend has Qt's event loop and D-Bus, not its GUI.
   'reject|platform/portal/PipeWireStream.cpp|#include <QtGui/QImage>'
   'reject|platform/portal/PortalRequest.cpp|#include <QWidget>'

@@ -1,14 +1,17 @@
-// Screen copies on a screen that other clients keep changing: every copy must equal a full read
-// of the same area made right after it, however much of it came from the copy before.
+// Screen copies on a screen that other clients keep changing: whatever part of a copy is looked
+// at must equal a full read of it made then, however much of it came from the copy before.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/CaptureGeometry.h"
@@ -26,6 +29,7 @@
 #include "platform/x11/XConnection.h"
 
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/record.h>
 
 namespace {
 
@@ -148,7 +152,8 @@ std::string* ScreenCopyTest::tracePath_ = nullptr;
 
 TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
     const int sw = x_->screenWidth(), sh = x_->screenHeight();
-    const unsigned seed = std::random_device{}();
+    const char* replay = std::getenv("ORBISK_SCREEN_COPY_SEED");
+    const unsigned seed = replay ? static_cast<unsigned>(std::stoul(replay)) : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     testx::Scribbler others(seed);
@@ -157,6 +162,7 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
     for (auto [w, h] : sizes) {
         Area area{pick(0, sw - w), pick(0, sh - h), w, h};
         HBITMAP held = nullptr;  // the copy before, as the program holds it
+        std::vector<std::uint32_t> heldWant;  // the screen at its copy
         // The window's enlargement, the same from step to step as while the pointer moves; now
         // and then its size does not divide by the factor.
         const int m = pick(2, 5);
@@ -199,7 +205,19 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
                 DeleteObject(held);
                 held = nullptr;
             }
-            // A tick asks where the pointer is first; that reply may stand for the copy's sync.
+            // A window beside the part shown keeps changing, as a video does: the copy need
+            // read it only once something looks there.
+            auto live = [&] {
+                int x0 = part.x + part.width, bw = w - x0;
+                Area band{area.x + x0, area.y, bw, h};
+                int bx = pick(0, bw - 1), by = pick(0, h - 1);
+                others.fillRect({band.x + bx, band.y + by, pick(1, bw - bx), pick(1, h - by)},
+                                static_cast<std::uint32_t>(rng()) & 0xFFFFFFu);
+            };
+            if (pick(0, 1) == 0) live();
+            // A tick asks where the pointer is first; that reply may stand for the copy's sync,
+            // and its copy, replaced by the next tick's, may leave what changed beside the
+            // zoom unread until a look. A refresh reads it all.
             if (pick(0, 1) == 0) {
                 CPoint pointer;
                 GetCursorPos(&pointer);
@@ -218,22 +236,131 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
                 if (paint == 0) p.zw += 1;
                 ASSERT_EQ(Painted(copy, p), Painted(want, w, h, p)) << "step " << step << ": the painted zoom";
             }
-            std::vector<std::uint32_t> got = Pixels(copy);
+            if (pick(0, 2) == 0) live();
+            // Copied to the clipboard now and then, after more may have changed: the whole copy
+            // is the screen as it was at the copy or as it is now, not a mix of the two.
+            if (pick(0, 3) == 0) {
+                std::vector<std::uint32_t> got = Pixels(copy), now = Truth(area);
+                int wrong = 0, wrongNow = 0;
+                for (std::size_t i = 0; i < now.size(); ++i) wrong += got[i] != want[i], wrongNow += got[i] != now[i];
+                ASSERT_EQ(std::min(wrong, wrongNow), 0)
+                    << "step " << step << ", area " << area.x << "," << area.y << " " << w << "x" << h;
+            }
             if (frame) DrawFrameOverlay(frameRect, true, CRect{});
             if (held) DeleteObject(held);
             held = copy;
-            int wrong = 0;
-            for (std::size_t i = 0; i < want.size(); ++i) wrong += got[i] != want[i];
-            ASSERT_EQ(wrong, 0) << "step " << step << ", area " << area.x << "," << area.y << " " << w << "x" << h;
+            heldWant = want;
+            display::Settle();  // the handler ends
         }
+        // Looked at once the frame is gone: as at the copy, or as now.
+        std::vector<std::uint32_t> last = Pixels(held);
+        ASSERT_TRUE(last == heldWant || last == Truth(area)) << "the last copy";
         DeleteObject(held);
         others.clear();
     }
 }
 
+// The core protocol's GrabServer; Xproto.h, which names it, clashes with the layer's BOOL.
+constexpr unsigned char kGrabServer = 36;
+
+// Counts the server grabs any client asks for, through RECORD, from construction to stop().
+class GrabCounter {
+public:
+    GrabCounter() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)) {
+        int major = 0, minor = 0;
+        if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) return;
+        XRecordRange* range = XRecordAllocRange();
+        range->core_requests = {kGrabServer, kGrabServer};
+        XRecordClientSpec all = XRecordAllClients;
+        context_ = XRecordCreateContext(control_, 0, &all, 1, &range, 1);
+        XFree(range);
+        XSync(control_, False);
+        // Enabling blocks its connection until the context is disabled from the other one.
+        recorder_ = std::thread([this] {
+            XRecordEnableContext(data_, context_, &GrabCounter::Seen, reinterpret_cast<XPointer>(this));
+        });
+        // Recording has begun once the server lists the context as enabled.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!enabled_ && std::chrono::steady_clock::now() < deadline) {
+            XRecordState* state = nullptr;
+            if (XRecordGetContext(control_, context_, &state) && state) {
+                enabled_ = state->enabled;
+                XRecordFreeState(state);
+            }
+        }
+    }
+    ~GrabCounter() {
+        stop();
+        if (data_) XCloseDisplay(data_);
+        if (control_) XCloseDisplay(control_);
+    }
+    bool ready() const { return enabled_; }
+    long stop() {
+        if (recorder_.joinable()) {
+            XRecordDisableContext(control_, context_);
+            XSync(control_, False);
+            recorder_.join();
+            XRecordFreeContext(control_, context_);
+        }
+        return grabs_;
+    }
+
+private:
+    static void Seen(XPointer self, XRecordInterceptData* d) {
+        if (d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kGrabServer)
+            ++reinterpret_cast<GrabCounter*>(self)->grabs_;
+        XRecordFreeData(d);
+    }
+    Display* control_;
+    Display* data_;
+    XRecordContext context_ = 0;
+    bool enabled_ = false;
+    std::thread recorder_;
+    std::atomic<long> grabs_ = 0;
+};
+
+TEST_F(ScreenCopyTest, FollowingLiveContentNeverHoldsUpAnotherClientsRoundTrips) {
+    GrabCounter grabs;
+    ASSERT_TRUE(grabs.ready()) << "the server has no RECORD";
+    Area area{200, 150, 320, 240};
+    // Another client, a video player, repaints a window inside the capture and waits for the
+    // server each time, while the copies follow a moving pointer.
+    std::atomic<bool> done = false;
+    std::atomic<long> trips = 0;
+    std::thread other([&, video = Area{area.x + 40, area.y + 30, 160, 120}] {
+        testx::Scribbler player(4);
+        for (std::uint32_t frame = 0; !done; ++frame) {
+            player.fillRect({video.x + static_cast<int>(frame % 7) * 3, video.y, 100, 90}, 0x203040u + frame * 0x030507u);
+            ++trips;
+        }
+    });
+    // As long as the player takes for a few frames, and at least 60 ticks.
+    const long tripsBefore = trips;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int tick = 0; tick < 60 || (trips - tripsBefore < 5 && std::chrono::steady_clock::now() < deadline); ++tick) {
+        area.x += tick % 4 < 2 ? 3 : -2;
+        area.y += tick % 3 == 0 ? -4 : 2;
+        CPoint pointer;
+        GetCursorPos(&pointer);
+        DeleteObject(Copy(area));
+        display::Settle();
+    }
+    const long tripsWhileFollowing = trips - tripsBefore;
+    done = true;
+    other.join();
+    EXPECT_EQ(grabs.stop(), 0) << "every grab stalls the other client's round trip";
+    EXPECT_GE(tripsWhileFollowing, 5);
+    // Drawn while the copies read: the copy after the player stopped has all of it.
+    HBITMAP copy = Copy(area);
+    EXPECT_EQ(Pixels(copy), Truth(area));
+    DeleteObject(copy);
+}
+
 TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     Area area{300, 200, 240, 180};
-    DeleteObject(Copy(area));
+    // What the server reports after a copy began is read again by the next one: the pattern
+    // just painted may be.
+    for (int settle = 0; settle < 2; ++settle) DeleteObject(Copy(area));
     Reads();
     const long whole = static_cast<long>(area.width) * area.height;
     struct Case {
@@ -269,6 +396,56 @@ TEST_F(ScreenCopyTest, ReadsOnlyWhatChangedOrEverythingWithoutDamage) {
     }
 }
 
+TEST_F(ScreenCopyTest, WhileFollowingChangesBesideThePartShownAreReadOnlyWhenLookedAt) {
+    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
+    const Area area{240, 160, 320, 240};
+    // The window shows the middle at x4; a repaint beside it is no cost until a look there.
+    const Painting zoom{{120, 90, 80, 60}, 320, 240, 4, true, false, Extra::Nothing};
+    testx::Scribbler others(5);
+    struct Case {
+        const char* why;
+        int dy;             // the area moves down by this
+        Area inside, beside;  // another client fills these (width 0: nothing)
+        long readForZoom;   // pixels the copy and the zoom read
+    };
+    const Case cases[] = {
+        {"a change beside the part shown", 0, {}, {area.x + 10, area.y + 10, 30, 20}, 0},
+        {"changes in it and beside it", 0, {area.x + 150, area.y + 100, 10, 10}, {area.x + 280, area.y + 200, 20, 20}, 100},
+        {"moved down: the strip beside waits too", 3, {}, {}, 0},
+        {"moved down beside a change", 2, {}, {area.x + 130, area.y + 236, 40, 6}, 0},
+    };
+    HBITMAP copy = Copy(area);
+    Painted(copy, zoom);
+    DeleteObject(copy);
+    Area now = area;
+    for (const Case& c : cases) {
+        if (c.inside.width) others.fillRect(c.inside, 0x336699);
+        if (c.beside.width) others.fillRect(c.beside, 0x996633);
+        now.y += c.dy;
+        Reads();
+        CPoint pointer;
+        GetCursorPos(&pointer);  // as a tick follows the pointer
+        copy = Copy(now);
+        const std::vector<std::uint32_t> want = Truth(now);
+        EXPECT_EQ(Painted(copy, zoom), Painted(want, now.width, now.height, zoom)) << c.why;
+        EXPECT_EQ(ReadPixels(), c.readForZoom) << c.why;
+        // The clipboard sees it all.
+        if (&c == &cases[0] || &c == &cases[3]) {
+            EXPECT_EQ(Pixels(copy), want) << c.why << ": the whole";
+            EXPECT_GT(ReadPixels(), 0) << c.why << ": the whole";
+        }
+        DeleteObject(copy);
+        display::Settle();
+    }
+    // A refresh, with no pointer asked, reads everything at once: it may be looked at much later.
+    others.fillRect({area.x + 20, now.y + 20, 10, 10}, 0x123123);
+    Reads();
+    copy = Copy(now);
+    EXPECT_EQ(ReadPixels(), 100) << "a refresh";
+    EXPECT_EQ(Pixels(copy), Truth(now)) << "a refresh";
+    DeleteObject(copy);
+}
+
 // Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.
 template <typename Step>
 unsigned long RequestsDuring(Step step) {
@@ -280,7 +457,10 @@ unsigned long RequestsDuring(Step step) {
 TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) {
     if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
     const Area area{120, 90, 200, 140};
-    DeleteObject(Copy(area));
+    // Two held at once leave a spare segment in the pool: no copy below waits for a new one.
+    HBITMAP spare = Copy(area), first = Copy(area);
+    DeleteObject(spare);
+    DeleteObject(first);
     testx::Scribbler others(2);
     CPoint pointer;
     struct Case {
@@ -343,7 +523,7 @@ TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {
     const bool damage = DamageOnServer();
     for (const Case& c : cases) {
         const std::vector<std::uint32_t> before = Truth(area);
-        DeleteObject(Copy(area));
+        for (int settle = 0; settle < 2; ++settle) DeleteObject(Copy(area));
         Reads();
         DrawFrameOverlay(frame, true, none);
         if (c.lookBetween) {

@@ -33,39 +33,53 @@ public:
     bool Notice(const XEvent& e) {
         if (e.type != eventBase_ + XDamageNotify) return false;
         const XRectangle& a = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
-        Keep({a.x, a.y, a.width, a.height});
+        Keep({{a.x, a.y, a.width, a.height}, e.xany.serial});
         return true;
     }
 
     bool ChangedIn(const PixelRect& area) {
         DrainEvents();
-        return std::any_of(kept_.begin(), kept_.end(), [&](const PixelRect& r) { return !IsEmpty(Intersection(r, area)); });
+        return std::any_of(kept_.begin(), kept_.end(), [&](const Drawn& d) { return !IsEmpty(Intersection(d.area, area)); });
     }
 
-    void Restart() { XDamageSubtract(xconn::Dpy(), damage_, None, None); }
+    void Restart() {
+        restartSerial_ = NextRequest(xconn::Dpy());
+        XDamageSubtract(xconn::Dpy(), damage_, None, None);
+    }
 
     std::vector<PixelRect> Taken(const PixelRect& area) {
         DrainEvents();
         std::vector<PixelRect> out;
-        for (const PixelRect& r : kept_)
-            if (PixelRect inside = Intersection(r, area); !IsEmpty(inside)) out.push_back(inside);
-        kept_.clear();
+        for (const Drawn& d : kept_)
+            if (PixelRect inside = Intersection(d.area, area); !IsEmpty(inside)) out.push_back(inside);
+        // Nothing holds the server while a copy reads: what was drawn after the restart may
+        // have landed after the read, and drawing there again would not be reported. It is
+        // read again by the next copy.
+        std::erase_if(kept_, [&](const Drawn& d) { return d.serial < restartSerial_; });
         return out;
     }
 
 private:
-    void Keep(const PixelRect& r) {
-        if (IsEmpty(r)) return;
+    // An event's serial is the last of our requests the server had handled when it was sent.
+    struct Drawn {
+        PixelRect area;
+        unsigned long serial;
+    };
+
+    void Keep(const Drawn& d) {
+        if (IsEmpty(d.area)) return;
         if (kept_.size() < kMaxKept) {
-            kept_.push_back(r);
+            kept_.push_back(d);
             return;
         }
-        int x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-        for (const PixelRect& k : kept_) {
-            x0 = std::min(x0, k.x), y0 = std::min(y0, k.y);
-            x1 = std::max(x1, k.x + k.width), y1 = std::max(y1, k.y + k.height);
+        int x0 = d.area.x, y0 = d.area.y, x1 = d.area.x + d.area.width, y1 = d.area.y + d.area.height;
+        unsigned long serial = d.serial;
+        for (const Drawn& k : kept_) {
+            x0 = std::min(x0, k.area.x), y0 = std::min(y0, k.area.y);
+            x1 = std::max(x1, k.area.x + k.area.width), y1 = std::max(y1, k.area.y + k.area.height);
+            serial = std::max(serial, k.serial);
         }
-        kept_.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
+        kept_.assign(1, Drawn{{x0, y0, x1 - x0, y1 - y0}, serial});
     }
 
     void DrainEvents() {
@@ -75,7 +89,8 @@ private:
 
     int eventBase_;
     Damage damage_ = 0;
-    std::vector<PixelRect> kept_;
+    unsigned long restartSerial_ = 0;
+    std::vector<Drawn> kept_;
 };
 
 std::unique_ptr<Tracker> g_tracker;

@@ -23,11 +23,11 @@ bool ChangedIn(const PixelRect& area);
 // other event.
 bool Notice(const _XEvent& e);
 
-// Starts a new period: what was drawn before now is no longer reported. Sent, not waited for;
-// under a server grab, so that nothing is drawn between it and the reads that follow.
+// Starts a new period: what was drawn before now is no longer reported. Sent, not waited for,
+// before the reads it covers.
 void Restart();
-// After a round trip that followed Restart: what was drawn in the period before it, limited to
-// `area`. Forgets the rest.
+// After a round trip that followed Restart: what was drawn since the restart before, limited to
+// `area`. Forgets what came before this restart; what came after is reported again next time.
 std::vector<PixelRect> Taken(const PixelRect& area);
 
 // Ends following, for the end of the program; Start begins afresh.

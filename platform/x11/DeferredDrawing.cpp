@@ -3,15 +3,28 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
-#include "platform/x11/ZoomReuse.h"
 
 namespace deferred {
 namespace {
 
-// What the picture is made of, and the same as its name is made of it.
-struct Recipe : zoomreuse::Recipe {
+// A line drawn over a stretch, as recorded.
+struct Line {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool invert = false;
+    std::uint32_t colour = 0;
+};
+
+// What the picture is made of (src's `from` stretched over the whole of dst, lines after), and
+// the same as its name is made of it.
+struct Recipe {
+    PixelBuffer* dst = nullptr;
+    PixelBuffer* src = nullptr;
+    PixelRect from{};
+    std::uint64_t parent = 0;  // the source's name
+    std::vector<Line> lines;
     std::vector<long> steps;  // the stretch and the lines
 };
 
@@ -45,14 +58,11 @@ void Make(const Recipe& r) {
     MakeOwn(r.src);
     pixelpool::Settle(r.src);
     pixelpool::AwaitPuts();
-    if (!zoomreuse::MakeFromKept(r)) {
-        d->originX = d->originY = 0;
-        PixelSurface out{d->pixels, d->width, d->height};
-        StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
-                             r.src->originX, r.src->originY);
-        for (const zoomreuse::Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
-    }
-    zoomreuse::Made(r);
+    d->originX = d->originY = 0;
+    PixelSurface out{d->pixels, d->width, d->height};
+    StretchWrappedPixels(out, {0, 0, d->width, d->height}, {r.src->pixels, r.src->width, r.src->height}, r.from,
+                         r.src->originX, r.src->originY);
+    for (const Line& l : r.lines) DrawPixelLine(out, l.x0, l.y0, l.x1, l.y1, l.invert, l.colour);
     d->content = contentid::Derive(r.parent, r.steps);
 }
 
@@ -61,15 +71,49 @@ Recipe* RecipeFor(const PixelBuffer* dst) {
     return it == g_recipes.end() ? nullptr : &*it;
 }
 
+// Before b's pixels are read or changed by anything else: what was recorded for b, and for
+// bitmaps stretched from b, is done now.
+void Realise(PixelBuffer* b) {
+    MakeReadersOf(b);
+    MakeOwn(b);
+}
+
+// b is about to be covered by a new stretch, or freed: bitmaps stretched from it are made, its
+// own record is dropped.
+void Forget(PixelBuffer* b) {
+    MakeReadersOf(b);
+    Recipe dropped;
+    TakeOne([&](const Recipe& c) { return c.dst == b; }, &dropped);
+}
+
+void BeforeRead(PixelBuffer* b, const PixelRect&, bufferaccess::Look look) {
+    if (look != bufferaccess::Look::Name) Realise(b);
+}
+
+void BeforeWrite(PixelBuffer* b, bufferaccess::Writer by) {
+    if (by == bufferaccess::Writer::Recorded)
+        Forget(b);
+    else
+        Realise(b);
+}
+
+bool LetGo(PixelBuffer* b) {
+    Forget(b);
+    return false;
+}
+
+constexpr bufferaccess::Cache kCache{BeforeRead, BeforeWrite, LetGo, nullptr};
+
 }  // namespace
 
 bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
-    if (!dst->pixels || !src->pixels || !src->content || src == dst) return false;
-    Forget(dst);
-    zoomreuse::Touched(dst);
-    pixelpool::PrepareWrite(dst, 0, 0, dst->width, dst->height);
-    dst->content = 0;  // named when asked for, once the lines on it are known
-    g_recipes.push_back({{dst, src, from, src->content, {}},
+    if (!dst->pixels || !src->pixels || src == dst) return false;
+    bufferaccess::Register(&kCache);
+    bufferaccess::Read(src, from, bufferaccess::Look::Name);
+    if (!src->content) return false;
+    // Named when asked for, once the lines on it are known.
+    bufferaccess::Write(dst, {0, 0, dst->width, dst->height}, bufferaccess::Writer::Recorded);
+    g_recipes.push_back({dst, src, from, src->content, {},
                          {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
     return true;
 }
@@ -89,19 +133,6 @@ std::uint64_t Name(PixelBuffer* b) {
     if (!b) return 0;
     if (Recipe* r = RecipeFor(b); r && !b->content) b->content = contentid::Derive(r->parent, r->steps);
     return b->content;
-}
-
-void Realise(PixelBuffer* b) {
-    if (!b) return;
-    MakeReadersOf(b);
-    MakeOwn(b);
-}
-
-void Forget(PixelBuffer* b) {
-    if (!b) return;
-    MakeReadersOf(b);
-    Recipe dropped;
-    TakeOne([&](const Recipe& c) { return c.dst == b; }, &dropped);
 }
 
 }  // namespace deferred

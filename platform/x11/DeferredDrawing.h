@@ -1,6 +1,6 @@
 // A stretch over a whole bitmap, and lines drawn on it after, are recorded rather than done
-// until something needs the pixels. A picture that only goes to a window already showing it is
-// then never made at all. Include this only in .cpp files, after any Qt header.
+// until something reads or changes the pixels (through the buffer access). A picture that only
+// goes to a window already showing it is then never made at all. Include this only in .cpp files, after any Qt header.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,5 @@ bool Line(PixelBuffer* dst, int x0, int y0, int x1, int y1, bool invert, std::ui
 
 // What b shows, named (0: unknown), whether it is made yet or not.
 std::uint64_t Name(PixelBuffer* b);
-// Before the pixels of b are read or changed by anything else: what was recorded for b, and
-// for bitmaps stretched from b, is done now.
-void Realise(PixelBuffer* b);
-// b is about to be freed: bitmaps stretched from it are made, its own record is dropped.
-void Forget(PixelBuffer* b);
 
 }  // namespace deferred

@@ -12,6 +12,7 @@
 
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenCopy.h"
 #include "platform/x11/XConnection.h"
 
 namespace display {
@@ -92,6 +93,7 @@ void Shutdown() {
 void Settle() {
     displayfigure::Settle();
     xconn::EndHandler();
+    screencopy::HandlerEnded();
 }
 
 void NameWindow(unsigned long window, const char* name) {

@@ -8,10 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/x11/DeferredDrawing.h"
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/ScreenBatch.h"
-#include "platform/x11/ScreenCopy.h"
-#include "platform/x11/ZoomReuse.h"
 
 namespace pixelpool {
 namespace {
@@ -219,8 +217,7 @@ void AwaitPuts() {
 
 void Drain() {
     screenbatch::Flush();
-    screencopy::Reset();
-    zoomreuse::Reset();
+    bufferaccess::Drop();
     g_scratchImage.reset();
     g_scratch = {};
     g_free.clear();
@@ -236,12 +233,11 @@ void SegmentDetach::operator()(XShmSegmentInfo* info) const {
 }
 
 // A released buffer's segment goes back to the pool; the image header and any heap pixels go
-// with the buffer. Bitmaps stretched from it are made first, and the last screen copy and the
-// last enlargement stay with the layer, for the next ones to start from.
+// with the buffer, unless a cache keeps it (the last screen copy, for the next one to start from).
+// Bitmaps stretched from it are made first.
 void PixelBufferRelease::operator()(PixelBuffer* b) const {
     if (!b) return;
-    deferred::Forget(b);
-    if (screencopy::Adopt(b) || zoomreuse::Adopt(b)) return;
+    if (bufferaccess::LetGo(b)) return;
     b->image.reset();
     if (b->segment) pixelpool::ReturnSegment({std::move(b->segment), b->capacity});
     delete b;

@@ -6,23 +6,30 @@
 #include "platform/PixelOps.h"
 #include "platform/seam/ScreenSource.h"
 #include "platform/Trace.h"
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/XConnection.h"
 
 namespace screencopy {
 namespace {
 
 // The last copy: a bitmap the program still holds, or, once it let go, one the layer keeps.
+// What changed outside the part last looked at waits, unread, until something looks there.
 struct LastCopy {
     PixelBuffer* buffer = nullptr;
     bool kept = false;
     PixelRect area{};
+    std::vector<PixelRect> pending;  // on the screen, inside the area
+    PixelRect watched{};             // in the picture: what the last stretch or put read
+    Reader read = nullptr;
 };
 
 LastCopy g_last;
-Move g_move;
+// The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
+bool g_following = false;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -31,10 +38,14 @@ bool OnScreen(const PixelRect& r) {
     return r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() && r.y + r.height <= xconn::ScreenHeight();
 }
 
+void SettleWhole();
+void SettleLast(const PixelRect& r, Reader read);
+
+// A copy the program still holds gets what is pending first, since it may still look.
 void Forget() {
+    if (g_last.buffer && !g_last.kept) SettleWhole();
     PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
     g_last = {};
-    g_move = {};
     if (kept) pixelpool::Release(kept);
 }
 
@@ -48,6 +59,16 @@ std::vector<PixelRect> Uncovered(const PixelRect& now, const PixelRect& shared) 
     if (left > 0) out.push_back({now.x, shared.y, left, shared.height});
     if (right > 0) out.push_back({shared.x + shared.width, shared.y, right, shared.height});
     return out;
+}
+
+// r less the part inside cut: up to four pieces.
+void AddOutside(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>* out) {
+    PixelRect in = Intersection(r, cut);
+    if (IsEmpty(in)) {
+        if (!IsEmpty(r)) out->push_back(r);
+        return;
+    }
+    for (const PixelRect& piece : Uncovered(r, in)) out->push_back(piece);
 }
 
 std::vector<PixelRect> Merged(std::vector<PixelRect> rects) {
@@ -66,10 +87,12 @@ void TakeOver(PixelBuffer* dst) {
     if (g_last.kept) {
         pixelpool::SwapMemory(dst, g_last.buffer);
         PixelBuffer* old = g_last.buffer;
-        g_last = {};
+        g_last.buffer = nullptr;
+        g_last.kept = false;
         pixelpool::Release(old);
         return;
     }
+    SettleWhole();
     CopyPixels({dst->pixels, dst->width, dst->height}, 0, 0,
                {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
                {0, 0, dst->width, dst->height});
@@ -112,7 +135,6 @@ bool ReadPieces(PixelBuffer* dst, const PixelRect& area, const std::vector<Pixel
 
 // The whole area, read afresh into memory laid out from its start.
 void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
-    g_move = {};
     dst->originX = dst->originY = 0;
     ReadPieces(dst, area, {area}, read);
     dst->content = contentid::Fresh();
@@ -120,40 +142,91 @@ void ReadWhole(PixelBuffer* dst, const PixelRect& area, Reader read) {
 
 int Wrap(int v, int size) { return ((v % size) + size) % size; }
 
-// Under the grab: the last copy brought up to date for the new area.
+// The last copy brought up to date for the new area: what moved into it and what changed in
+// it is read where the part last looked at lies, and left pending elsewhere. Other clients draw
+// on meanwhile: what they draw after the restart is read again by the next copy, so no pixel is
+// more than one copy behind.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
     damage::Restart();
     TakeOver(dst);
+    std::vector<PixelRect> pending = std::move(g_last.pending);
+    // Only a copy the next one replaces may leave changes unread: any other may be looked at
+    // much later, and must be the screen as it was now.
+    const PixelRect watched = g_following ? g_last.watched : PixelRect{0, 0, area.width, area.height};
     PixelRect shared = Intersection(before, area);
+    PixelRect looked = Intersection({area.x + watched.x, area.y + watched.y, watched.width, watched.height}, area);
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
     dst->originX = Wrap(dst->originX + area.x - before.x, dst->width);
     dst->originY = Wrap(dst->originY + area.y - before.y, dst->height);
-    // The strips are read first: their replies bring in the damage drawn before the grab. With
+    std::vector<PixelRect> strips = Uncovered(area, shared), stripsLooked, later;
+    for (const PixelRect& strip : strips) {
+        if (PixelRect in = Intersection(strip, looked); !IsEmpty(in)) stripsLooked.push_back(in);
+        AddOutside(strip, looked, &later);
+    }
+    // The strips are read first: their replies bring in the damage drawn before the restart. With
     // none, or a read that asked nothing, a round trip of its own does.
-    std::vector<PixelRect> strips = Uncovered(area, shared);
-    if (!ReadPieces(dst, area, strips, read)) XSync(dpy, False);
+    if (!ReadPieces(dst, area, stripsLooked, read)) XSync(dpy, False);
     // Only Xlib's own replies leave what came before them in its queue, where a look that
     // trusts the reply finds it; replies taken through XCB leave it to a real look.
     if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();
-    // Damage outside the shared part lies in strips read whole already.
-    std::vector<PixelRect> pieces = damage::Taken(shared);
+    // Damage outside the shared part lies in strips already.
+    std::vector<PixelRect> pieces = damage::Taken(shared), now;
+    for (const PixelRect& r : pending) pieces.push_back(Intersection(r, shared));
+    for (const PixelRect& r : pieces) {
+        if (PixelRect in = Intersection(r, looked); !IsEmpty(in)) now.push_back(in);
+        AddOutside(r, looked, &later);
+    }
+    g_last.pending = Merged(later);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
-    std::vector<PixelRect> changed = Merged(pieces);
+    std::vector<PixelRect> changed = Merged(now);
     std::vector<std::vector<std::uint32_t>> was;
     if (same)
         for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
     ReadPieces(dst, area, changed, read);
     for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
-    if (strips.empty() && (pieces.empty() || same)) return;
-    std::uint64_t previous = dst->content;
+    if (strips.empty() && (changed.empty() || same)) return;
     dst->content = contentid::Fresh();
-    g_move = {previous, dst->content, area.x - before.x, area.y - before.y, {}};
-    for (const std::vector<PixelRect>* list : {&strips, &changed})
-        for (const PixelRect& r : *list) g_move.changed.push_back({r.x - area.x, r.y - area.y, r.width, r.height});
+}
+
+// A look at the whole last copy: with changes left unread it is the screen as it is now, so
+// what was drawn since is read with them.
+void SettleWhole() {
+    PixelBuffer* b = g_last.buffer;
+    if (!b || g_last.pending.empty()) return;
+    if (damage::Active()) {
+        screenbatch::Flush();
+        // No reply a later copy may lean on: others may draw between the two.
+        XSync(xconn::Dpy(), False);
+        for (const PixelRect& r : damage::Taken(g_last.area)) g_last.pending.push_back(r);
+        g_last.pending = Merged(std::move(g_last.pending));
+    }
+    SettleLast({0, 0, b->width, b->height}, g_last.read);
+}
+
+// Reads what is pending inside r (in the picture) into the last copy.
+void SettleLast(const PixelRect& r, Reader read) {
+    PixelBuffer* b = g_last.buffer;
+    if (!b || g_last.pending.empty() || !read) return;
+    const PixelRect& area = g_last.area;
+    PixelRect screen = Intersection({area.x + r.x, area.y + r.y, r.width, r.height}, area);
+    std::vector<PixelRect> due, later;
+    for (const PixelRect& p : g_last.pending) {
+        if (PixelRect in = Intersection(p, screen); !IsEmpty(in)) due.push_back(in);
+        AddOutside(p, screen, &later);
+    }
+    g_last.pending = std::move(later);
+    if (due.empty()) return;
+    // Our own drawing still held back goes out first: a read repairs what it covers.
+    screenbatch::Flush();
+    // Whatever was made from the picture so far is made before its pixels change.
+    bufferaccess::Write(b, {}, bufferaccess::Writer::ScreenCopy);
+    ReadPieces(b, area, due, read);
+    // Named afresh: what was made from the old name no longer matches.
+    b->content = contentid::Fresh();
 }
 
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
@@ -161,7 +234,10 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     Display* dpy = xconn::Dpy();
     // A screen source's frames are no damage on the root: its copies are read whole.
     if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
-        if (g_last.buffer == dst) Forget();
+        if (g_last.buffer == dst) {
+            g_last.pending.clear();
+            Forget();
+        }
         ReadWhole(dst, area, read);
         return;
     }
@@ -175,13 +251,12 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         }
         if (!damage::ChangedIn(area)) {
             TakeOver(dst);
-            g_last = {dst, false, area};
+            g_last.buffer = dst;
+            g_last.kept = false;
+            g_last.read = read;
             return;
         }
     }
-    // Held while the damage is taken and the pieces read, so the copy is one moment's picture:
-    // nothing another client draws can fall between the two.
-    XGrabServer(dpy);
     if (Reusable(dst, area)) {
         Update(dst, area, read);
     } else {
@@ -189,36 +264,61 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
         damage::Restart();
         ReadWhole(dst, area, read);
         damage::Taken(area);
+        g_last.pending.clear();
     }
-    XUngrabServer(dpy);
     xconn::Flush();
-    g_last = {dst, false, area};
+    g_last.buffer = dst;
+    g_last.kept = false;
+    g_last.area = area;
+    g_last.read = read;
 }
+
+// Before r (in the picture) of the buffer is read: what is pending there is read from the
+// screen first. Where a stretch or put looks, the next copies read changes at once, and leave
+// the rest pending. A look at the whole reads all that is pending, and with it what was drawn
+// on its area since.
+void BeforeRead(PixelBuffer* b, const PixelRect& r, bufferaccess::Look look) {
+    if (b != g_last.buffer) return;
+    using bufferaccess::Look;
+    if (look == Look::Everything) {
+        SettleWhole();
+        return;
+    }
+    if (look != Look::Rows) g_last.watched = r;
+    SettleLast(r, g_last.read);
+}
+
+// Something other than a screen copy is about to change the buffer's pixels.
+void BeforeWrite(PixelBuffer* b, bufferaccess::Writer by) {
+    if (b == g_last.buffer && by != bufferaccess::Writer::ScreenCopy) Forget();
+}
+
+// The last copy, once the program lets go of it, is kept for the next copy to start from.
+bool LetGo(PixelBuffer* b) {
+    if (b != g_last.buffer || g_last.kept) return false;
+    g_last.kept = true;
+    return true;
+}
+
+void Drop() {
+    Forget();
+    damage::Stop();
+}
+
+constexpr bufferaccess::Cache kCache{BeforeRead, BeforeWrite, LetGo, Drop};
 
 }  // namespace
 
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
+    bufferaccess::Register(&kCache);
     Make(dst, sx, sy, read);
     // That moment is this copy's now: a copy after it, with no reply of its own between (the
     // caller's next look may come after other clients drew), waits for a later one.
     xconn::ForgetReply();
 }
 
-const Move* LastMove() { return g_move.to ? &g_move : nullptr; }
+void PointerAsked() { g_following = true; }
 
-bool Adopt(PixelBuffer* buffer) {
-    if (!buffer || buffer != g_last.buffer || g_last.kept) return false;
-    g_last.kept = true;
-    return true;
-}
-
-void Touched(PixelBuffer* buffer) {
-    if (buffer && buffer == g_last.buffer) Forget();
-}
-
-void Reset() {
-    Forget();
-    damage::Stop();
-}
+void HandlerEnded() { g_following = false; }
 
 }  // namespace screencopy

@@ -1,10 +1,11 @@
 // Screen copies that read from the server only what changed. The layer keeps the last copy it
 // made; a new copy of an area overlapping it reuses those pixels, moved with the area, and reads
-// the uncovered strips and what DAMAGE reports drawn inside. Without DAMAGE every copy reads
-// the whole area. Include this only in .cpp files, after any Qt header.
+// the uncovered strips and what DAMAGE reports drawn inside, at once where the last stretch or
+// put looked and when something looks elsewhere (it hears of every look through the buffer
+// access). Without DAMAGE every copy reads the whole area. Include this only in .cpp files,
+// after any Qt header.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/PixelOps.h"
@@ -25,21 +26,9 @@ using Reader = bool (*)(PixelBuffer* dst, const std::vector<PieceRead>& pieces);
 // Fills the whole of dst with the screen at (sx, sy), as one moment's picture.
 void Copy(PixelBuffer* dst, int sx, int sy, Reader read);
 
-// How the last copy came from the one before: its picture is that one's moved by (dx, dy),
-// except inside `changed` (in the picture's own coordinates), read afresh.
-struct Move {
-    std::uint64_t from = 0, to = 0;  // the pictures' names
-    int dx = 0, dy = 0;
-    std::vector<PixelRect> changed;
-};
-// The last copy's move; nullptr when it was read whole or is gone.
-const Move* LastMove();
-
-// The pool asks before freeing a buffer: true when it is the last copy, which is kept.
-bool Adopt(PixelBuffer* buffer);
-// Something other than a screen copy is about to change the buffer's pixels.
-void Touched(PixelBuffer* buffer);
-// Forgets the last copy and stops following damage.
-void Reset();
+// The pointer was asked: until the handler ends, copies follow it, and each is replaced by the
+// next one soon, so changes beside the part shown may wait.
+void PointerAsked();
+void HandlerEnded();
 
 }  // namespace screencopy

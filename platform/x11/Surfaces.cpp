@@ -15,6 +15,7 @@
 #include "platform/Trace.h"
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
+#include "platform/x11/BufferAccess.h"
 #include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
@@ -25,7 +26,6 @@
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
-#include "platform/x11/ZoomReuse.h"
 
 // A display surface's inverting drawing, held until the surface is deleted.
 struct InvertPens {
@@ -47,36 +47,20 @@ PixelBuffer* BufferOf(const DeviceContext* dc) {
 // The pixels of a memory surface, defined: for reading, or for drawing over part of them.
 PixelSurface SurfaceOf(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
-    if (!b) return {nullptr, 0, 0};
-    deferred::Realise(b);
-    pixelpool::Settle(b);
-    pixelpool::Unwrap(b);
-    return {b->pixels, b->width, b->height};
+    return b ? bufferaccess::Read(b, {0, 0, b->width, b->height}, bufferaccess::Look::Rows) : PixelSurface{nullptr, 0, 0};
 }
 
 // The pixels of a memory surface about to be drawn over in the area (x, y, w, h).
 PixelSurface SurfaceToDraw(const DeviceContext* dc, int x, int y, int w, int h) {
     PixelBuffer* b = BufferOf(dc);
-    if (!b) return {nullptr, 0, 0};
-    deferred::Realise(b);
-    screencopy::Touched(b);
-    zoomreuse::Touched(b);
-    pixelpool::AwaitPuts();
-    pixelpool::Unwrap(b);
-    pixelpool::PrepareWrite(b, x, y, w, h);
-    b->content = 0;
-    return {b->pixels, b->width, b->height};
+    return b ? bufferaccess::Write(b, {x, y, w, h}, bufferaccess::Writer::Drawing) : PixelSurface{nullptr, 0, 0};
 }
 
 // The pixels of a memory surface, defined, about to be changed anywhere.
 PixelSurface SurfaceToChange(const DeviceContext* dc) {
     PixelBuffer* b = BufferOf(dc);
     if (!b) return {nullptr, 0, 0};
-    deferred::Realise(b);
-    screencopy::Touched(b);
-    zoomreuse::Touched(b);
-    pixelpool::AwaitPuts();
-    b->content = 0;
+    bufferaccess::Write(b, {}, bufferaccess::Writer::Drawing);
     return SurfaceOf(dc);
 }
 
@@ -173,13 +157,14 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     Window win = nativewindow::DrawableClient(dst->window);
     nativewindow::ShownPicture* shown = nativewindow::Shown(dst->window);
     if (!win || !shown) return;
+    const PixelRect part{sx, sy, w, h};
+    bufferaccess::Read(src, part, bufferaccess::Look::Name);
     nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
     if (put.content && put == *shown) {
         trace::Event("kept", {w, h});  // the window shows it already
         return;
     }
-    deferred::Realise(src);
-    pixelpool::Settle(src);
+    bufferaccess::Read(src, part, bufferaccess::Look::Part);
     Display* dpy = xconn::Dpy();
     screenbatch::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
@@ -310,18 +295,12 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
         trace::Event("grab", {sx, sy, w, h});
         screenbatch::Flush();
-        deferred::Realise(b);
-        zoomreuse::Touched(b);
-        pixelpool::AwaitPuts();
-        pixelpool::PrepareWrite(b, x, y, w, h);
-        if (x == 0 && y == 0 && w == b->width && h == b->height) {
+        const bool whole = x == 0 && y == 0 && w == b->width && h == b->height;
+        bufferaccess::Write(b, {x, y, w, h}, whole ? bufferaccess::Writer::ScreenCopy : bufferaccess::Writer::Drawing);
+        if (whole)
             screencopy::Copy(b, sx, sy, ReadScreenPieces);
-        } else {
-            screencopy::Touched(b);
-            pixelpool::Unwrap(b);
-            b->content = 0;
+        else
             ReadScreen(b, x, y, w, h, sx, sy);
-        }
         return TRUE;
     }
     if (src->kind == DcKind::Memory && dst->kind == DcKind::Window) {
@@ -341,10 +320,9 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     if (!dst || !src || dst->kind != DcKind::Memory || src->kind != DcKind::Memory) return FALSE;
     PixelBuffer* to = BufferOf(dst);
     PixelBuffer* from = BufferOf(src);
-    if (to && from && x == 0 && y == 0 && w == to->width && h == to->height) {
-        screencopy::Touched(to);
-        if (deferred::Stretch(to, from, PixelRect{sx, sy, sw, sh})) return TRUE;
-    }
+    if (to && from && x == 0 && y == 0 && w == to->width && h == to->height &&
+        deferred::Stretch(to, from, PixelRect{sx, sy, sw, sh}))
+        return TRUE;
     PixelSurface out = SurfaceToDraw(dst, x, y, w, h);
     if (!out.pixels) return FALSE;
     StretchPixels(out, PixelRect{x, y, w, h}, SurfaceOf(src), PixelRect{sx, sy, sw, sh});
@@ -464,6 +442,7 @@ BOOL GetCursorPos(CPoint* point) {
     if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
     // A capture right after, in the same handler, needs no round trip of its own.
     xconn::NoteReply();
+    screencopy::PointerAsked();
     *point = {rx, ry};
     return TRUE;
 }
@@ -472,8 +451,5 @@ const std::uint32_t* BitmapPixels(HBITMAP bitmap, int* width, int* height) {
     PixelBuffer* b = bitmap ? bitmap->buffer.get() : nullptr;
     *width = b ? b->width : 0;
     *height = b ? b->height : 0;
-    deferred::Realise(b);
-    pixelpool::Settle(b);
-    pixelpool::Unwrap(b);
-    return b ? b->pixels : nullptr;
+    return bufferaccess::Read(b, {0, 0, *width, *height}, bufferaccess::Look::Everything).pixels;
 }

@@ -1,0 +1,54 @@
+#include "platform/x11/BufferAccess.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/PixelBuffer.h"
+
+namespace bufferaccess {
+namespace {
+
+std::vector<const Cache*> g_caches;
+
+}  // namespace
+
+void Register(const Cache* cache) {
+    if (std::find(g_caches.begin(), g_caches.end(), cache) == g_caches.end()) g_caches.push_back(cache);
+}
+
+PixelSurface Read(PixelBuffer* b, const PixelRect& r, Look look) {
+    if (!b) return {nullptr, 0, 0};
+    for (const Cache* c : g_caches)
+        if (c->beforeRead) c->beforeRead(b, r, look);
+    if (look == Look::Name) return {b->pixels, b->width, b->height};
+    pixelpool::Settle(b);
+    if (look != Look::Part) pixelpool::Unwrap(b);
+    return {b->pixels, b->width, b->height};
+}
+
+PixelSurface Write(PixelBuffer* b, const PixelRect& r, Writer by) {
+    if (!b) return {nullptr, 0, 0};
+    for (const Cache* c : g_caches)
+        if (c->beforeWrite) c->beforeWrite(b, by);
+    // The server may still be reading the pixels for a put; a recorded stretch waits when it is made.
+    if (by != Writer::Recorded) pixelpool::AwaitPuts();
+    if (by == Writer::Drawing) pixelpool::Unwrap(b);
+    pixelpool::PrepareWrite(b, r.x, r.y, r.width, r.height);
+    b->content = 0;
+    return {b->pixels, b->width, b->height};
+}
+
+bool LetGo(PixelBuffer* b) {
+    bool kept = false;
+    // Every cache hears of it, whichever keeps it: what was made from it must be made first.
+    for (const Cache* c : g_caches)
+        if (c->letGo) kept |= c->letGo(b);
+    return kept;
+}
+
+void Drop() {
+    for (const Cache* c : g_caches)
+        if (c->drop) c->drop();
+}
+
+}  // namespace bufferaccess
