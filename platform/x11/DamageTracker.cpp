@@ -119,6 +119,8 @@ bool Start() {
     return true;
 }
 
+bool Active() { return g_tracker != nullptr; }
+
 bool ChangedIn(const PixelRect& area) { return !g_tracker || g_tracker->ChangedIn(area); }
 
 bool Notice(const _XEvent& e) { return g_tracker && g_tracker->Notice(e); }

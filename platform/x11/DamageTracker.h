@@ -14,6 +14,8 @@ namespace damage {
 
 // Starts following the root once; false when the server has no DAMAGE (or XFixes).
 bool Start();
+// Whether the root is being followed.
+bool Active();
 
 // Whether anything was drawn inside `area` since the last restart, as far as the events read
 // so far tell: after a round trip, everything drawn before it. True when not following.
