@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/WinApp.h"
+#include "platform/qt/ConnectionLoss.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/seam/Display.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
                      name ? name : "");
         return 1;
     }
+    connectionloss::Install();
     // A window that cannot show the screen would only pretend to magnify.
     if (std::string why = display::WhyUnsupported(); !why.empty()) {
         std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());

@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/RepaintUnder.h"
 #include "platform/x11/XConnection.h"
 
 namespace display {
@@ -40,6 +42,18 @@ std::string WhyUnsupported() {
     const char* why = xconn::WhyUnsupported();
     return *why ? std::string(why) + " (depth " + std::to_string(xconn::RootDepth()) + ")" : std::string();
 }
+
+void OnLost(void (*saveFirst)()) {
+    static void (*save)() = nullptr;
+    save = saveFirst;
+    xconn::SetLostHandler([] {
+        std::vector<PixelRect> areas = displayfigure::Forsake();
+        if (save) save();
+        if (xconn::Reopen()) RepaintUnder(areas);
+    });
+}
+
+void Abandon() { displayfigure::Abandon(); }
 
 void Shutdown() {
     displayfigure::Shutdown();

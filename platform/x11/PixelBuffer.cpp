@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/x11/DeferredDrawing.h"
-#include "platform/x11/ScreenBatch.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/ZoomReuse.h"
 
@@ -218,7 +218,7 @@ void AwaitPuts() {
 }
 
 void Drain() {
-    screenbatch::Flush();
+    displayfigure::Flush();
     screencopy::Reset();
     zoomreuse::Reset();
     g_scratchImage.reset();

@@ -79,7 +79,13 @@ bool NextEvent(int type, XEvent* event);
 void Flush();
 
 // X errors are recorded, each written to the trace, and the program carries on; returns the
-// count so far.
+// count so far. An error that changes what the user sees (a screen read or a picture put
+// refused) is also told on standard error, once for each request and error.
 unsigned long ErrorCount();
+
+// Runs once when the connection dies, with Dpy() null; the program then exits 1.
+void SetLostHandler(void (*handler)());
+// A new connection to the same display, for the last words of a program whose connection died.
+bool Reopen();
 
 }  // namespace xconn
