@@ -3,6 +3,7 @@
 // caused before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +127,48 @@ TEST_F(XConnectionTest, AnXErrorIsTracedWithRequestErrorAndResourceAndTheConnect
     EXPECT_TRUE(GetCursorPos(&pointer));
     XSync(dpy, False);
     EXPECT_EQ(xconn::ErrorCount(), before + 1);
+}
+
+// A screen read or a picture put that the server refuses changes what the user sees: standard
+// error says so once for each kind, naming the request and the resource. Other errors, and the
+// repeats, go to the trace only.
+TEST_F(XConnectionTest, ARefusedReadOrPutIsToldOnStandardErrorOncePerKind) {
+    Display* dpy = xconn::Dpy();
+    XID gone = XAllocID(dpy);  // names no window
+    auto hex = [](unsigned long id) {
+        std::ostringstream s;
+        s << "0x" << std::hex << id;
+        return s.str();
+    };
+    const std::string lines[] = {"refused GetImage (request 73.0) on resource " + hex(xconn::Root()),
+                                 "refused PutImage (request 72.0) on resource " + hex(gone)};
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        // Partly off the screen: BadMatch.
+        if (XImage* image = XGetImage(dpy, xconn::Root(), -4, -4, 8, 8, AllPlanes, ZPixmap)) XDestroyImage(image);
+        char* data = static_cast<char*>(std::calloc(16, 4));
+        XImage* image = XCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, 0,
+                                     data, 4, 4, 32, 0);
+        GC gc = XCreateGC(dpy, xconn::Root(), 0, nullptr);
+        XPutImage(dpy, gone, gc, image, 0, 0, 0, 0, 4, 4);
+        XFreeGC(dpy, gc);
+        XDestroyImage(image);
+        XFreePixmap(dpy, XAllocID(dpy));
+        XSync(dpy, False);
+    }
+    std::string told = ::testing::internal::GetCapturedStderr();
+    for (const std::string& line : lines) {
+        std::size_t at = told.find(line);
+        EXPECT_NE(at, std::string::npos) << line << " in:\n" << told;
+        EXPECT_EQ(told.find(line, at + 1), std::string::npos) << "told twice: " << line;
+    }
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    std::ostringstream traced;
+    traced << "xerror 73 0 " << BadMatch << " " << xconn::Root() << "\n";
+    std::string trace = ReadText(trace_);
+    std::size_t first = trace.find(traced.str());
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_NE(trace.find(traced.str(), first + 1), std::string::npos) << "the trace keeps every one";
 }
 
 TEST_F(XConnectionTest, ScreenMetricsFollowARandRSizeChange) {

@@ -5,7 +5,7 @@
 
 namespace connectionloss {
 
-// Once the layer's connection is open.
+// Once the layer's connection is open and Qt has started.
 void Install();
 
 }  // namespace connectionloss

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
                      name ? name : "");
         return 1;
     }
-    connectionloss::Install();
     // A window that cannot show the screen would only pretend to magnify.
     if (std::string why = display::WhyUnsupported(); !why.empty()) {
         std::fprintf(stderr, "orbisk: cannot show this screen: %s\n", why.c_str());
@@ -56,6 +55,7 @@ int main(int argc, char** argv) {
     }
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
+    connectionloss::Install();
     StartScreenCastOnWayland();
     termsignals::Install();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");

@@ -7,6 +7,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -93,23 +94,28 @@ void TakeScreenChanges() {
     while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
-// A lost connection cannot be carried on; leave without a core dump. Nothing more goes to it:
-// what must be saved is saved, then the program ends.
-int ConnectionLost(Display*) {
+// A lost connection cannot be carried on; leave without a core dump. Nothing more goes to
+// ours: what must be saved is saved, then the program ends. Another's (the toolkit's, whose
+// Xlib display shares these handlers) ends it as the toolkit would, through the exit handlers.
+int ConnectionLost(Display* dpy) {
     static bool lost = false;
-    if (!lost) {
-        lost = true;
-        g_dpy = nullptr;
-        if (g_onLost) g_onLost();
-    }
+    if (lost) _exit(1);
+    lost = true;
+    if (dpy != g_dpy) std::exit(1);
+    g_dpy = nullptr;
+    if (g_onLost) g_onLost();
     _exit(1);
+}
+
+void SetHandlers() {
+    XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(ConnectionLost);
 }
 
 bool Connect() {
     g_dpy = XOpenDisplay(nullptr);
     if (!g_dpy) return false;
-    XSetErrorHandler(RecordError);
-    XSetIOErrorHandler(ConnectionLost);
+    SetHandlers();
     return true;
 }
 
@@ -134,7 +140,11 @@ bool Open() {
     return true;
 }
 
-void SetLostHandler(void (*handler)()) { g_onLost = handler; }
+void SetLostHandler(void (*handler)()) {
+    g_onLost = handler;
+    // Xlib's handlers are the process's, and Qt sets its own as it starts.
+    SetHandlers();
+}
 
 bool Reopen() {
     if (!Connect()) return false;

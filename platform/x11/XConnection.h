@@ -83,7 +83,9 @@ void Flush();
 // refused) is also told on standard error, once for each request and error.
 unsigned long ErrorCount();
 
-// Runs once when the connection dies, with Dpy() null; the program then exits 1.
+// Runs once when the connection dies, with Dpy() null; the program then exits 1. Sets the
+// connection's error handlers again too: Xlib has one set for the whole process, and the
+// toolkit sets its own when it starts, so this comes after it.
 void SetLostHandler(void (*handler)());
 // A new connection to the same display, for the last words of a program whose connection died.
 bool Reopen();

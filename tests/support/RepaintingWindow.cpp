@@ -11,7 +11,7 @@
 
 namespace testx {
 
-RepaintingWindow::RepaintingWindow(const Area& area) : display_(XOpenDisplay(nullptr)) {
+RepaintingWindow::RepaintingWindow(const Area& area, bool continuous) : display_(XOpenDisplay(nullptr)) {
     if (!display_) throw std::runtime_error("RepaintingWindow: cannot open the display");
     const int screen = DefaultScreen(display_);
     Window root = RootWindow(display_, screen);
@@ -41,12 +41,19 @@ RepaintingWindow::RepaintingWindow(const Area& area) : display_(XOpenDisplay(nul
                             CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap, &a);
     XMapRaised(display_, window_);
     XSync(display_, False);
-    painter_ = std::thread([this] { Repaint(); });
+    if (continuous) painter_ = std::thread([this] { Repaint(); });
+}
+
+void RepaintingWindow::repaintOnce(const Area& part) {
+    XClearArea(display_, window_, part.x, part.y, static_cast<unsigned>(part.width), static_cast<unsigned>(part.height),
+               False);
+    XSync(display_, False);
+    ++repaints_;
 }
 
 RepaintingWindow::~RepaintingWindow() {
     stop_ = true;
-    painter_.join();
+    if (painter_.joinable()) painter_.join();
     XDestroyWindow(display_, window_);
     XFreePixmap(display_, pixmap_);
     XFreeColormap(display_, colormap_);

@@ -1,6 +1,7 @@
-// Another client's window that repaints itself all the time, as a video or an animation does,
-// with pixels that never change: the root pattern of the area it covers. A compositor repaints
-// the screen over it on every repaint, so whatever was drawn there on the root is lost.
+// Another client's window that repaints itself, with pixels that never change: the root pattern
+// of the area it covers. All the time, as a video or an animation does, or only when asked, as
+// a terminal printing a line does. A compositor repaints the screen over it on every repaint,
+// and without one each repaint paints over whatever was inverted there on the root.
 #pragma once
 
 #include <atomic>
@@ -16,13 +17,16 @@ class RepaintingWindow {
 public:
     // Maps the window over `area` on $DISPLAY from a connection of its own; throws
     // std::runtime_error if it cannot.
-    explicit RepaintingWindow(const Area& area);
+    explicit RepaintingWindow(const Area& area, bool continuous = true);
     ~RepaintingWindow();
     RepaintingWindow(const RepaintingWindow&) = delete;
     RepaintingWindow& operator=(const RepaintingWindow&) = delete;
 
     bool mapped();
     int repaints() const { return repaints_.load(); }
+    // Repaints `part` (in the window's own coordinates) once; returns when the server has done
+    // it. For a window made not continuous.
+    void repaintOnce(const Area& part);
 
 private:
     void Repaint();
