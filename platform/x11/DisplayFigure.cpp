@@ -11,6 +11,7 @@
 #include "platform/x11/OverlayMemory.h"
 #include "platform/x11/OverlayWindows.h"
 #include "platform/x11/RepaintUnder.h"
+#include "platform/x11/RootReads.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
@@ -71,11 +72,16 @@ std::vector<std::uint32_t> Originals(const PixelRect& r) {
 // The figure inverted on the root, read back: each pixel as the root shows it and the one it
 // hides.
 std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
+    std::vector<FigurePatch> patches = figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight());
+    std::vector<PixelRect> rects;
+    for (const FigurePatch& f : patches) rects.push_back(f.bounds);
+    std::vector<std::vector<std::uint32_t>> reads;
+    if (!rootreads::Read(rects, &reads)) return {};
     std::vector<OverlayPixel> pixels;
-    for (const FigurePatch& f : figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
+    for (std::size_t k = 0; k < patches.size(); ++k) {
+        const FigurePatch& f = patches[k];
         const PixelRect& r = f.bounds;
-        std::vector<std::uint32_t> read(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-        if (!nativeimage::ReadRoot(r.x, r.y, r.width, r.height, read.data(), r.width)) return {};
+        const std::vector<std::uint32_t>& read = reads[k];
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
                 auto i = static_cast<std::size_t>(y * r.width + x);
@@ -89,13 +95,16 @@ std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
 // client painted there since, and inverting those pixels again would leave marks. One
 // rectangle around the changed pixels of each piece.
 std::vector<PixelRect> RepaintedUnder(const State& s, const std::vector<FigurePiece>& pieces) {
-    std::vector<PixelRect> out;
     const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
-    for (const FigurePiece& p : pieces) {
-        PixelRect r = Intersection(p.area, screen);
-        if (IsEmpty(r)) continue;
-        std::vector<std::uint32_t> now(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-        if (!nativeimage::ReadRoot(r.x, r.y, r.width, r.height, now.data(), r.width)) continue;
+    std::vector<PixelRect> rects;
+    for (const FigurePiece& p : pieces)
+        if (PixelRect r = Intersection(p.area, screen); !IsEmpty(r)) rects.push_back(r);
+    std::vector<std::vector<std::uint32_t>> reads;
+    std::vector<PixelRect> out;
+    if (!rootreads::Read(rects, &reads)) return out;
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const PixelRect& r = rects[k];
+        const std::vector<std::uint32_t>& now = reads[k];
         int x0 = r.x + r.width, y0 = r.y + r.height, x1 = r.x - 1, y1 = r.y - 1;
         for (const OverlayPixel& px : s.rootPixels) {
             if (px.x < r.x || px.y < r.y || px.x >= r.x + r.width || px.y >= r.y + r.height) continue;
