@@ -202,7 +202,7 @@ public:
             {4, &RandomSession::windowOverTheFrame},
             {2, &RandomSession::toggleAnimatedWindow},
             {4, &RandomSession::ownWindowOverTheFrame},
-            {4, &RandomSession::repaintUnderTheHeldFrame},
+            {6, &RandomSession::repaintUnderTheHeldFrame},
             {2, &RandomSession::compositorStoppedMidDrag},
             {1, &RandomSession::connectionKilled},
         };
@@ -506,28 +506,38 @@ private:
     }
 
     // Another program's window under the held frame: mapped over it, or under a frame drawn
-    // over it and then repainting part of itself, as a terminal printing a line does. Then the
-    // frame moves off; until the release, what the old frame leaves must be what the window shows.
+    // over it and then repainting part of itself, as a terminal printing a line does, which may
+    // paint what is exposed only a moment later. Then the frame moves off; until the release, what
+    // the old frame leaves must be what the window shows, and so must the picture once the
+    // window has painted, where the new capture holds it.
     void repaintUnderTheHeldFrame() {
         if (iconic_ || !others_.empty()) return;
         startDrag();
         auto corner = [](const Area& f) { return Area{std::max(0, f.x - 16), std::max(0, f.y - 16), 48, 48}; };
         std::unique_ptr<testx::RepaintingWindow> w;
+        const Geometry c = m_->clientGeometry();
+        auto around = [&](int x, int y) {
+            return Area{std::clamp(x - c.width / 2, 0, x_.screenWidth() - c.width),
+                        std::clamp(y - c.height / 2, 0, x_.screenHeight() - c.height), c.width, c.height};
+        };
         Area frame = currentFrame(), busy{};
-        if (rng_.chance(50)) {
+        int px = 0, py = 0;
+        const bool mapsOver = rng_.chance(40);
+        if (mapsOver) {
             if (frame.width == 0 || corner(frame).intersects(magnifierArea())) return;
             busy = corner(frame);
             log_ << "window mapped over the held frame at " << busy.x << "," << busy.y << "\n";
-            w = std::make_unique<testx::RepaintingWindow>(busy, false);
+            w = std::make_unique<testx::RepaintingWindow>(busy, testx::RepaintingWindow::Repaints::WhenAsked);
         } else {
-            Geometry c = m_->clientGeometry();
-            int px = rng_.in(0, x_.screenWidth() - 1), py = rng_.in(0, x_.screenHeight() - 1);
-            frame = {std::clamp(px - c.width / 2, 0, x_.screenWidth() - c.width),
-                     std::clamp(py - c.height / 2, 0, x_.screenHeight() - c.height), c.width, c.height};
+            px = rng_.in(0, x_.screenWidth() - 1), py = rng_.in(0, x_.screenHeight() - 1);
+            frame = around(px, py);
             busy = corner(frame);
             if (busy.intersects(magnifierArea()) || frame == currentFrame()) return;
-            log_ << "window under the frame at " << busy.x << "," << busy.y << ", repainting once\n";
-            w = std::make_unique<testx::RepaintingWindow>(busy, false);
+            const bool late = rng_.chance(50);
+            log_ << (late ? "terminal" : "window") << " under the frame at " << busy.x << "," << busy.y
+                 << ", repainting once\n";
+            w = std::make_unique<testx::RepaintingWindow>(
+                busy, late ? testx::RepaintingWindow::Repaints::Late : testx::RepaintingWindow::Repaints::WhenAsked);
             log_ << "move " << px << "," << py << "\n";
             x_.movePointer(px, py);
             ASSERT_TRUE(m_->sync()) << log_.str();
@@ -535,15 +545,35 @@ private:
             w->repaintOnce({0, 0, busy.width, busy.height / 2});
         }
         ASSERT_TRUE(x_.waitUntil([&] { return w->mapped(); })) << log_.str();
-        // Off the window: towards the screen's other side.
-        int px = frame.x > x_.screenWidth() / 2 ? 60 : x_.screenWidth() - 60;
-        int py = frame.y > x_.screenHeight() / 2 ? 60 : x_.screenHeight() - 60;
-        log_ << "move " << px << "," << py << "\n";
-        x_.movePointer(px, py);
+        const bool crosshair = testx::IniValue(ini_, "Crosshair") == "1";
+        // Where the picture shows the window clear of the new frame: the window near the new
+        // capture's centre (up and left of it, beside the crosshair), or only in the capture;
+        // else off the window, towards the screen's other side.
+        auto clearOf = [&](const Area& f) {
+            for (int y = busy.y; y < busy.y + busy.height; ++y)
+                for (int x = busy.x; x < busy.x + busy.width; ++x)
+                    if (testx::FrameInversions(f, crosshair, x, y) != 0) return false;
+            return !f.intersects(magnifierArea()) && f.x <= busy.x && f.y <= busy.y &&
+                   f.x + f.width >= busy.x + busy.width && f.y + f.height >= busy.y + busy.height;
+        };
+        int qx = frame.x > x_.screenWidth() / 2 ? 60 : x_.screenWidth() - 60;
+        int qy = frame.y > x_.screenHeight() / 2 ? 60 : x_.screenHeight() - 60;
+        if (!mapsOver)
+            for (auto [x, y] : {std::pair{busy.x + busy.width + 8, busy.y + busy.height + 8}, std::pair{px - 40, py - 40}})
+                if (clearOf(around(x, y))) {
+                    qx = x, qy = y;
+                    break;
+                }
+        log_ << "move " << qx << "," << qy << "\n";
+        x_.movePointer(qx, qy);
         ASSERT_TRUE(m_->sync()) << log_.str();
         std::string why;
-        ASSERT_TRUE(ScreenShowsOnlyTheHeldFrame(x_, currentFrame(), testx::IniValue(ini_, "Crosshair") == "1",
-                                                magnifierArea(), &why))
+        ASSERT_TRUE(ScreenShowsOnlyTheHeldFrame(x_, currentFrame(), crosshair, magnifierArea(), &why))
+            << "with the frame held: " << why << "\n" << log_.str();
+        // Ticks during a drag may capture the held frame itself.
+        if (testx::IniValue(ini_, "AutoUpdate") == "1") return;
+        ASSERT_TRUE(x_.waitUntil([&] { return ShowsLastCapture(*m_, magnifierArea(), others_, ini_, factor_, &why); },
+                                 std::chrono::seconds(3)))
             << "with the frame held: " << why << "\n" << log_.str();
     }
 
@@ -608,9 +638,10 @@ private:
     bool iconic_ = false;
 };
 
-// Any seed can be replayed: ORBISK_TRACKING_SEED=<seed> tracking_test.
+// Any seed can be replayed: ORBISK_TRACKING_SEED=<seed> tracking_test. Seed 16 holds a
+// terminal under a held frame that the picture shows once the frame has moved off.
 TEST_F(TrackingTest, RandomDragsTicksAndResizesLeaveNoMark) {
-    std::vector<unsigned> seeds = {11, 29, 47, 83};
+    std::vector<unsigned> seeds = {11, 16, 29, 47, 83};
     if (std::getenv("ORBISK_TRACKING_SEED")) seeds = {SeedFromEnvironment(0)};
     for (unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (ORBISK_TRACKING_SEED=" + std::to_string(seed) + ")");
@@ -939,15 +970,20 @@ TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
 // under the held frame (mapped over it, or repainting half of itself under it, as a terminal
 // printing a line does) turns the frame's erase into marks there. Once the frame moves off, the
 // button still down, the window shows its own pixels again, and so does the picture, whose new
-// capture holds them.
+// capture holds them; also where the window paints them itself a moment after the repair
+// exposed them, with no further move.
 TEST_F(TrackingTest, WhatRepaintsUnderAHeldFrameIsWholeOnceTheFrameMovesOff) {
     if (!testx::CompositorBed::Name().empty()) GTEST_SKIP() << "the frame is inverted on the root only without a compositor";
+    using Repaints = testx::RepaintingWindow::Repaints;
     struct Case {
         const char* why;
         bool mapsOver;
+        Repaints repaints;
     };
-    const Case cases[] = {{"a window mapped over the held frame", true},
-                          {"a window under the frame repainting half of itself once", false}};
+    const Case cases[] = {{"a window mapped over the held frame", true, Repaints::WhenAsked},
+                          {"a window under the frame repainting half of itself once", false, Repaints::WhenAsked},
+                          {"a terminal under the frame printing a line, painting what is exposed late", false,
+                           Repaints::Late}};
     for (const Case& c : cases) {
         MagnifierSession m(X(), Ini(1, false, false));  // the whole capture in the picture
         m.start();
@@ -957,11 +993,11 @@ TEST_F(TrackingTest, WhatRepaintsUnderAHeldFrameIsWholeOnceTheFrameMovesOff) {
         const Area frame = CaptureAround(X(), client, px, py);
         const Area busy{std::max(0, frame.x - 16), std::max(0, frame.y - 16), 48, 48};
         std::unique_ptr<testx::RepaintingWindow> w;
-        if (!c.mapsOver) w = std::make_unique<testx::RepaintingWindow>(busy, false);
+        if (!c.mapsOver) w = std::make_unique<testx::RepaintingWindow>(busy, c.repaints);
         StartDrag(X(), m, px, py);
         ASSERT_EQ(m.grabs().back(), frame) << c.why;
         if (c.mapsOver)
-            w = std::make_unique<testx::RepaintingWindow>(busy, false);
+            w = std::make_unique<testx::RepaintingWindow>(busy, c.repaints);
         else
             w->repaintOnce({0, 0, busy.width, busy.height / 2});
         ASSERT_TRUE(X().waitUntil([&] { return w->mapped(); })) << c.why;
@@ -977,8 +1013,10 @@ TEST_F(TrackingTest, WhatRepaintsUnderAHeldFrameIsWholeOnceTheFrameMovesOff) {
         ASSERT_EQ(m.grabs().back(), now) << c.why;
         std::string where;
         EXPECT_TRUE(ScreenShowsOnlyTheHeldFrame(X(), now, true, window, &where)) << c.why << ": " << where;
-        EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), now, 1, true, false), &where), 0)
-            << c.why << ": the picture during the drag, first wrong " << where;
+        const auto zoom = testx::ZoomedView(X(), now, 1, true, false);
+        int wrong = 0;
+        m.waitFor([&] { return (wrong = testx::CountMismatches(m.grabClient(), zoom, &where)) == 0; }, std::chrono::seconds(3));
+        EXPECT_EQ(wrong, 0) << c.why << ": the picture during the drag, first wrong " << where;
         X().buttonUp();
         ASSERT_TRUE(m.sync());
         EXPECT_TRUE(ScreenStaysClean(X(), window, &where)) << c.why << ", after the release: " << where;

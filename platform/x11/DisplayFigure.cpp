@@ -1,12 +1,14 @@
 #include "platform/x11/DisplayFigure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/seam/ScreenSource.h"
 #include "platform/x11/Compositor.h"
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/OverlayMemory.h"
 #include "platform/x11/OverlayWindows.h"
@@ -33,6 +35,9 @@ struct State {
     PixelRect spared{};
     bool keeping = false;
     std::vector<PixelRect> kept;  // every area inverted on the root while keeping
+    // Repaired under a figure that left: their windows' own repaint is awaited until then.
+    std::vector<PixelRect> repaired;
+    std::chrono::steady_clock::time_point awaitUntil{};
     OverlayWindows overlay;
     OverlayMemory memory;
 };
@@ -172,6 +177,10 @@ void Invert(const std::vector<FigurePiece>& pieces) {
     }
 }
 
+// A client busy elsewhere repaints what was exposed this much later at most; a repaint after
+// that is any other drawing, which the next copy reads.
+constexpr auto kRepaintWait = std::chrono::milliseconds(500);
+
 void Keep(State& s, const std::vector<FigurePiece>& pieces) {
     if (!s.keeping) return;
     for (const FigurePiece& p : pieces)
@@ -197,7 +206,11 @@ void Send(State& s) {
     s.rootRead = s.sent.empty();
     if (s.rootRead) s.rootPixels.clear();
     // After the erase, so that the windows there paint over its marks.
-    if (!repainted.empty()) RepaintUnder(repainted);
+    if (!repainted.empty()) {
+        RepaintUnder(repainted);
+        s.repaired = std::move(repainted);
+        s.awaitUntil = std::chrono::steady_clock::now() + kRepaintWait;
+    }
     xconn::Flush();
 }
 
@@ -331,6 +344,17 @@ void Settle() {
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
     if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY);
+}
+
+bool RepairedRepainted() {
+    if (!g_state || g_state->repaired.empty() || !xconn::Dpy()) return false;
+    State& s = *g_state;
+    if (std::chrono::steady_clock::now() > s.awaitUntil || !damage::Active()) {
+        s.repaired.clear();
+        return false;
+    }
+    // A read of the screen starts the damage afresh: what shows here came after it.
+    return std::any_of(s.repaired.begin(), s.repaired.end(), [](const PixelRect& r) { return damage::ChangedIn(r); });
 }
 
 void StartKeeping() {

@@ -12,7 +12,8 @@
 // the same drawing again (a frame shown and taken away within one handler) never reaches the
 // server. What a drag's figure touched is kept for the repair at its end, and where another
 // client repainted under a figure held across handlers, the windows there are made to repaint
-// as soon as the figure leaves, so that no erase leaves its mark for the rest of the drag.
+// as soon as the figure leaves, so that no erase leaves its mark for the rest of the drag; the
+// drag's copy is taken again once they have painted there.
 #pragma once
 
 #include <vector>
@@ -48,6 +49,12 @@ void Settle();
 // Pixel (area.x, area.y) of `read` is screen pixel (screenX, screenY). Where the read still
 // sees an overlay, it gets the pixels the overlay hides.
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY);
+
+// Where the figure left pixels that another client had repainted, the windows there were made
+// to repaint. Whether, since the last read of the screen, any of them has painted there: a read
+// made at once may hold only the background the server put there before the client's own pixels.
+// Asked for a moment after each such repair; from then on the copies' damage tells.
+bool RepairedRepainted();
 
 // From now on keep every area inverted on the root, forgetting any kept before.
 void StartKeeping();
