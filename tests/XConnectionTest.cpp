@@ -19,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/RootReads.h"
+#include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
@@ -169,6 +171,46 @@ TEST_F(XConnectionTest, ARefusedReadOrPutIsToldOnStandardErrorOncePerKind) {
     std::size_t first = trace.find(traced.str());
     ASSERT_NE(first, std::string::npos) << trace;
     EXPECT_NE(trace.find(traced.str(), first + 1), std::string::npos) << "the trace keeps every one";
+}
+
+// Reads whose replies come through XCB bring their errors with the reply, where the handler
+// never sees them: a refused one is told all the same, once. Off the screen: BadMatch.
+TEST_F(XConnectionTest, AReadRefusedThroughXcbIsToldOnStandardErrorOnce) {
+    if (!xconn::HasShm()) GTEST_SKIP() << "the shared-memory read needs MIT-SHM";
+    int shm = 0, event = 0, error = 0;
+    ASSERT_TRUE(XQueryExtension(xconn::Dpy(), "MIT-SHM", &shm, &event, &error));
+    const std::vector<PixelRect> off{{-4, -4, 8, 8}};
+    struct Case {
+        const char* why;
+        bool (*read)(const std::vector<PixelRect>&);
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the shared-memory read",
+         [](const std::vector<PixelRect>& r) {
+             std::vector<std::uint32_t*> landed;
+             return sharedreads::Read(r, &landed);
+         },
+         "refused MIT-SHM GetImage (request " + std::to_string(shm) + ".4)"},
+        // The core GetImage's line may have been told already in this process: only recorded.
+        {"the figure's read of the root",
+         [](const std::vector<PixelRect>& r) {
+             std::vector<std::vector<std::uint32_t>> out;
+             return rootreads::Read(r, &out);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        const unsigned long before = xconn::ErrorCount();
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(c.read(off)) << c.why;
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(xconn::ErrorCount(), before + 2) << c.why << ": each refusal recorded";
+        if (c.line.empty()) continue;
+        std::size_t at = told.find(c.line);
+        EXPECT_NE(at, std::string::npos) << c.why << ": " << c.line << " in:\n" << told;
+        EXPECT_EQ(told.find(c.line, at + 1), std::string::npos) << c.why << ": told twice";
+    }
 }
 
 TEST_F(XConnectionTest, ScreenMetricsFollowARandRSizeChange) {

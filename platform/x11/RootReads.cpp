@@ -56,6 +56,7 @@ bool Read(const std::vector<PixelRect>& rects, std::vector<std::vector<std::uint
         xcb_generic_error_t* error = nullptr;
         std::unique_ptr<xcb_get_image_reply_t, ReplyFree> reply(xcb_get_image_reply(c, cookies[i], &error));
         std::unique_ptr<xcb_generic_error_t, ReplyFree> owned(error);
+        if (error) xconn::Refused(error->error_code, error->major_code, error->minor_code, error->resource_id);
         const PixelRect& r = rects[i];
         if (!ok || !reply || error || r.height <= 0) {
             ok = false;

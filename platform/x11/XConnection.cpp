@@ -140,6 +140,17 @@ bool Open() {
     return true;
 }
 
+void Refused(int errorCode, int majorCode, int minorCode, unsigned long resource) {
+    if (!g_dpy) return;
+    XErrorEvent e{};
+    e.display = g_dpy;
+    e.error_code = static_cast<unsigned char>(errorCode);
+    e.request_code = static_cast<unsigned char>(majorCode);
+    e.minor_code = static_cast<unsigned char>(minorCode);
+    e.resourceid = resource;
+    RecordError(g_dpy, &e);
+}
+
 void SetLostHandler(void (*handler)()) {
     g_onLost = handler;
     // Xlib's handlers are the process's, and Qt sets its own as it starts.

@@ -66,6 +66,9 @@ bool Synced();
 void ForgetReply();
 // The handler ended: the next look at the events reads the socket.
 void EndHandler();
+// An error XCB handed back with the reply it stands for, which Xlib's handler never sees:
+// recorded, and told, as that handler does.
+void Refused(int errorCode, int majorCode, int minorCode, unsigned long resource);
 // Replies waited for through XCB read events off the connection while Xlib's count of requests
 // stands still: the window watch's next look then reads the connection once more.
 void NoteReadOutsideXlib();
