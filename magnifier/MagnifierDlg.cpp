@@ -37,6 +37,7 @@ const MessageMap* CMagnifierDlg::GetMessageMap() const {
         {WM_PAINT, &msgmap::Void<&CMagnifierDlg::OnPaint>},
         {WM_QUERYDRAGICON, &msgmap::Handle<&CMagnifierDlg::OnQueryDragIcon>},
         {WM_CLOSE, &msgmap::Void<&CMagnifierDlg::OnClose>},
+        {WM_ENDSESSION, &msgmap::EndSession<&CMagnifierDlg::OnEndSession>},
         {WM_HSCROLL, &msgmap::HScroll<&CMagnifierDlg::OnHScroll>},
         {WM_SIZE, &msgmap::Size<&CMagnifierDlg::OnSize>},
         {WM_LBUTTONDOWN, &msgmap::Mouse<&CMagnifierDlg::OnLButtonDown>},
@@ -111,6 +112,12 @@ void CMagnifierDlg::OnClose() {
     if (m_bTracking) EndTracking();
     SaveSettings();
     EndDialog(IDOK);
+}
+
+// The program is ending without its window (its display connection died): only the settings
+// can still be kept.
+void CMagnifierDlg::OnEndSession(BOOL ending) {
+    if (ending) SaveSettings();
 }
 
 void CMagnifierDlg::OnHScroll(UINT code, UINT pos, CWnd*) {

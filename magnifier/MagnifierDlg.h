@@ -30,6 +30,7 @@ protected:
     void OnPaint();
     HICON OnQueryDragIcon();
     void OnClose();
+    void OnEndSession(BOOL ending);
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnSize(UINT type, int cx, int cy);
 

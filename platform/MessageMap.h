@@ -91,6 +91,11 @@ LRESULT Menu(CWnd& w, WPARAM wp, LPARAM) {
     return 0;
 }
 template <auto M>
+LRESULT EndSession(CWnd& w, WPARAM wp, LPARAM) {
+    (Self<M>(w).*M)(static_cast<BOOL>(wp));
+    return 0;
+}
+template <auto M>
 LRESULT Capture(CWnd& w, WPARAM, LPARAM lp) {
     (Self<M>(w).*M)(reinterpret_cast<CWnd*>(lp));
     return 0;

@@ -52,6 +52,9 @@ constexpr UINT ID_HELP = 57670;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
+// The session ends, or the program with it (wParam TRUE): save what must not be lost; the
+// window may be gone from the screen already, so nothing is drawn.
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;

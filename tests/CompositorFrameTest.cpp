@@ -336,4 +336,30 @@ TEST_F(CompositorFrameTest, ACompositorStoppedOrStartedBetweenDragsIsFollowed) {
     drag("the compositor started again", true);
 }
 
+// A compositor that stops in the middle of a drag: from the next move the frame is inverted on
+// the root, and the overlay's windows go down with the switch, for good.
+TEST_F(CompositorFrameTest, ACompositorStoppedMidDragTakesTheOverlayDown) {
+    MagnifierSession m(X(), Ini(true));
+    Start(m);
+    Press(m);
+    MoveAndSeeFrame(m, 220, 200, true, "with the compositor");
+    ASSERT_GT(bed_->overlayWindows(), 0);
+    ASSERT_TRUE(bed_->stop(X()));
+    // Without the compositor the screen is the root's own pattern, and no shadow.
+    backdrop_ = Pattern(X());
+    MoveAndSeeFrame(m, 260, 240, true, "the compositor stopped");
+    EXPECT_EQ(bed_->overlayWindows(), 0) << "the overlay's windows after the switch to the root";
+    X().buttonUp();
+    ASSERT_TRUE(m.sync());
+    int wrong = 0;
+    EXPECT_TRUE(ScreenClean(window_, &wrong)) << "after the release: " << wrong << " pixels left";
+    Press(m);
+    MoveAndSeeFrame(m, 240, 220, true, "the next drag");
+    X().buttonUp();
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(ScreenClean(window_, &wrong)) << "after the next drag: " << wrong << " pixels left";
+    EXPECT_EQ(bed_->overlayWindows(), 0);
+    ASSERT_TRUE(bed_->start(X()));
+}
+
 }  // namespace

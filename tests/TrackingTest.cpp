@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CompositorBed.h"
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/PaintedWindow.h"
+#include "tests/support/RepaintingWindow.h"
 #include "tests/support/Scribbler.h"
+#include "tests/support/XClients.h"
 #include "tests/support/XSession.h"
 
 using testx::Area;
@@ -57,6 +60,39 @@ bool ScreenClean(testx::XSession& x, const Area& spared, std::string* where, con
 // repaint what a repair exposed when they get to it; only a mark that stays is left behind.
 bool ScreenStaysClean(testx::XSession& x, const Area& spared, std::string* where, const Others& others = {}) {
     return x.waitUntil([&] { return ScreenClean(x, spared, where, others); }, std::chrono::seconds(3));
+}
+
+// While a drag holds its frame, on the root pattern: every pixel outside the magnifier's
+// window shows the pattern, inverted where the current frame is and nowhere else, also where
+// another client repainted under an earlier frame.
+bool ScreenShowsOnlyTheHeldFrame(testx::XSession& x, const Area& frame, bool crosshair, const Area& window,
+                                 std::string* where) {
+    return x.waitUntil([&] {
+        testx::Image screen = x.grabRoot(0, 0, x.screenWidth(), x.screenHeight());
+        for (int y = 0; y < screen.height; ++y)
+            for (int px = 0; px < screen.width; ++px) {
+                if (window.contains(px, y)) continue;
+                std::uint32_t rgb = testx::XSession::patternPixel(px, y);
+                bool inverted = testx::FrameInversions(frame, crosshair, px, y) % 2 == 1;
+                if (screen.at(px, y) != (inverted ? x.shownInverted(rgb) : x.shown(rgb))) {
+                    *where = (inverted ? "frame wrong at " : "mark at ") + std::to_string(px) + "," + std::to_string(y);
+                    return false;
+                }
+            }
+        return true;
+    }, std::chrono::seconds(3));
+}
+
+// The program's two X clients: the toolkit's, which made its windows, and the layer's own.
+struct Connections {
+    unsigned long toolkit = 0, layer = 0;
+};
+
+Connections ConnectionsOf(MagnifierSession& m) {
+    Connections c;
+    const unsigned long toolkit = testx::ClientOf(m.top());
+    for (unsigned long base : testx::ClientsOf(m.process().pid())) (base == toolkit ? c.toolkit : c.layer) = base;
+    return c;
 }
 
 // The client area shows the zoom of the last capture. With auto update the program may
@@ -162,6 +198,9 @@ public:
             {4, &RandomSession::windowOverTheFrame},
             {2, &RandomSession::toggleAnimatedWindow},
             {4, &RandomSession::ownWindowOverTheFrame},
+            {6, &RandomSession::repaintUnderTheHeldFrame},
+            {2, &RandomSession::compositorStoppedMidDrag},
+            {1, &RandomSession::connectionKilled},
         };
         int total = 0;
         for (const Entry& e : table) total += e.weight;
@@ -456,6 +495,136 @@ private:
         ASSERT_TRUE(MoveFrameTo(*m_, before.x, before.y)) << log_.str();
     }
 
+    // A press, and a move that draws the frame, unless a drag is on already.
+    void startDrag() {
+        if (dragging_) return;
+        press();
+        move();
+        ASSERT_TRUE(m_->sync()) << log_.str();
+    }
+
+    // Another program's window under the held frame: mapped over it, or under a frame drawn
+    // over it and then repainting part of itself, as a terminal printing a line does, which may
+    // paint what is exposed only a moment later. Then the frame moves off; until the release, what
+    // the old frame leaves must be what the window shows, and so must the picture once the
+    // window has painted, where the new capture holds it.
+    void repaintUnderTheHeldFrame() {
+        if (iconic_ || !others_.empty()) return;
+        startDrag();
+        auto corner = [](const Area& f) { return Area{std::max(0, f.x - 16), std::max(0, f.y - 16), 48, 48}; };
+        std::unique_ptr<testx::RepaintingWindow> w;
+        const Geometry c = m_->clientGeometry();
+        auto around = [&](int x, int y) {
+            return Area{std::clamp(x - c.width / 2, 0, x_.screenWidth() - c.width),
+                        std::clamp(y - c.height / 2, 0, x_.screenHeight() - c.height), c.width, c.height};
+        };
+        Area frame = currentFrame(), busy{};
+        int px = 0, py = 0;
+        const bool mapsOver = rng_.chance(40);
+        if (mapsOver) {
+            if (frame.width == 0 || corner(frame).intersects(magnifierArea())) return;
+            busy = corner(frame);
+            log_ << "window mapped over the held frame at " << busy.x << "," << busy.y << "\n";
+            w = std::make_unique<testx::RepaintingWindow>(busy, testx::RepaintingWindow::Repaints::WhenAsked);
+        } else {
+            px = rng_.in(0, x_.screenWidth() - 1), py = rng_.in(0, x_.screenHeight() - 1);
+            frame = around(px, py);
+            busy = corner(frame);
+            if (busy.intersects(magnifierArea()) || frame == currentFrame()) return;
+            const bool late = rng_.chance(50);
+            log_ << (late ? "terminal" : "window") << " under the frame at " << busy.x << "," << busy.y
+                 << ", repainting once\n";
+            w = std::make_unique<testx::RepaintingWindow>(
+                busy, late ? testx::RepaintingWindow::Repaints::Late : testx::RepaintingWindow::Repaints::WhenAsked);
+            log_ << "move " << px << "," << py << "\n";
+            x_.movePointer(px, py);
+            ASSERT_TRUE(m_->sync()) << log_.str();
+            if (currentFrame() != frame) return;
+            w->repaintOnce({0, 0, busy.width, busy.height / 2});
+        }
+        ASSERT_TRUE(x_.waitUntil([&] { return w->mapped(); })) << log_.str();
+        const bool crosshair = testx::IniValue(ini_, "Crosshair") == "1";
+        // Where the picture shows the window clear of the new frame: the window near the new
+        // capture's centre (up and left of it, beside the crosshair), or only in the capture;
+        // else off the window, towards the screen's other side.
+        auto clearOf = [&](const Area& f) {
+            for (int y = busy.y; y < busy.y + busy.height; ++y)
+                for (int x = busy.x; x < busy.x + busy.width; ++x)
+                    if (testx::FrameInversions(f, crosshair, x, y) != 0) return false;
+            return !f.intersects(magnifierArea()) && f.x <= busy.x && f.y <= busy.y &&
+                   f.x + f.width >= busy.x + busy.width && f.y + f.height >= busy.y + busy.height;
+        };
+        int qx = frame.x > x_.screenWidth() / 2 ? 60 : x_.screenWidth() - 60;
+        int qy = frame.y > x_.screenHeight() / 2 ? 60 : x_.screenHeight() - 60;
+        if (!mapsOver)
+            for (auto [x, y] : {std::pair{busy.x + busy.width + 8, busy.y + busy.height + 8}, std::pair{px - 40, py - 40}})
+                if (clearOf(around(x, y))) {
+                    qx = x, qy = y;
+                    break;
+                }
+        log_ << "move " << qx << "," << qy << "\n";
+        x_.movePointer(qx, qy);
+        ASSERT_TRUE(m_->sync()) << log_.str();
+        std::string why;
+        ASSERT_TRUE(ScreenShowsOnlyTheHeldFrame(x_, currentFrame(), crosshair, magnifierArea(), &why))
+            << "with the frame held: " << why << "\n" << log_.str();
+        // Ticks during a drag may capture the held frame itself.
+        if (testx::IniValue(ini_, "AutoUpdate") == "1") return;
+        ASSERT_TRUE(x_.waitUntil([&] { return ShowsLastCapture(*m_, magnifierArea(), others_, ini_, factor_, &why); },
+                                 std::chrono::seconds(3)))
+            << "with the frame held: " << why << "\n" << log_.str();
+    }
+
+    // A compositing manager starts in the middle of a drag and stops before it ends: from the
+    // next move on the frame is inverted on the root, and nothing else is shown.
+    void compositorStoppedMidDrag() {
+        if (iconic_ || !others_.empty() || !testx::CompositorBed::Name().empty()) return;
+        startDrag();
+        if (::testing::Test::HasFatalFailure()) return;
+        log_ << "compositor started\n";
+        testx::CompositorBed bed;
+        ASSERT_TRUE(bed.start(x_)) << log_.str();
+        move();
+        ASSERT_TRUE(m_->sync()) << log_.str();
+        log_ << "compositor stopped\n";
+        ASSERT_TRUE(bed.stop(x_)) << log_.str();
+        Area before = currentFrame();
+        move();
+        ASSERT_TRUE(m_->sync()) << log_.str();
+        if (currentFrame() == before) return;  // no new frame: the overlay's may stay up
+        std::string why;
+        ASSERT_TRUE(ScreenShowsOnlyTheHeldFrame(x_, currentFrame(), testx::IniValue(ini_, "Crosshair") == "1",
+                                                magnifierArea(), &why))
+            << "the compositor stopped mid-drag: " << why << "\n" << log_.str();
+    }
+
+    // One of the program's two X connections is killed, as xkill does, in a drag or not, with
+    // the factor just changed: the settings are saved with it, the program exits 1 and nothing
+    // of it is left on the screen. Then it starts again.
+    void connectionKilled() {
+        if (iconic_) return;
+        focus();
+        if (::testing::Test::HasFatalFailure()) return;
+        const int factor = std::min(factor_ + 1, 16);
+        x_.keyTap("KP_Add");
+        ASSERT_TRUE(m_->waitFor([&] { return m_->title().ends_with("x" + std::to_string(factor)); })) << log_.str();
+        Connections c = ConnectionsOf(*m_);
+        ASSERT_TRUE(c.toolkit && c.layer) << "the program's two connections\n" << log_.str();
+        bool toolkit = rng_.chance(50);
+        log_ << "the " << (toolkit ? "toolkit's" : "layer's") << " connection killed" << (dragging_ ? " during a drag" : "")
+             << "\n";
+        testx::KillClient(toolkit ? c.toolkit : c.layer);
+        std::optional<int> status = m_->process().waitExit(std::chrono::seconds(10));
+        x_.buttonUp();
+        dragging_ = false;
+        ASSERT_TRUE(status.has_value()) << "still running\n" << log_.str();
+        EXPECT_EQ(*status, 1) << log_.str();
+        EXPECT_EQ(testx::IniValue(m_->readIni(), "Magnify"), std::to_string(factor)) << log_.str();
+        std::string why;
+        ASSERT_TRUE(ScreenStaysClean(x_, Area{}, &why, others_)) << why << "\n" << log_.str();
+        launch();
+    }
+
     testx::XSession& x_;
     Rng rng_;
     int factor_ = 1;
@@ -467,9 +636,10 @@ private:
     bool iconic_ = false;
 };
 
-// Any seed can be replayed: ORBISK_TRACKING_SEED=<seed> tracking_test.
+// Any seed can be replayed: ORBISK_TRACKING_SEED=<seed> tracking_test. Seed 16 holds a
+// terminal under a held frame that the picture shows once the frame has moved off.
 TEST_F(TrackingTest, RandomDragsTicksAndResizesLeaveNoMark) {
-    std::vector<unsigned> seeds = {11, 29, 47, 83};
+    std::vector<unsigned> seeds = {11, 16, 29, 47, 83};
     if (std::getenv("ORBISK_TRACKING_SEED")) seeds = {SeedFromEnvironment(0)};
     for (unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (ORBISK_TRACKING_SEED=" + std::to_string(seed) + ")");
@@ -794,6 +964,87 @@ TEST_F(TrackingTest, WhatRepaintsUnderTheFrameLeavesNoMarkAfterTheRelease) {
         ASSERT_FALSE(last.intersects(window)) << c.why;
         EXPECT_EQ(testx::CountMismatches(m.grabClient(), testx::ZoomedView(X(), last, 1, true, false), &where), 0)
             << c.why << ": the picture after the release, first wrong " << where;
+    }
+}
+
+// Without a compositor the frame is inverted on the root. Another program's window that paints
+// under the held frame (mapped over it, or repainting half of itself under it, as a terminal
+// printing a line does) turns the frame's erase into marks there. Once the frame moves off, the
+// button still down, the window shows its own pixels again, and so does the picture, whose new
+// capture holds them; also where the window paints them itself a moment after the repair
+// exposed them, with no further move.
+TEST_F(TrackingTest, WhatRepaintsUnderAHeldFrameIsWholeOnceTheFrameMovesOff) {
+    if (!testx::CompositorBed::Name().empty()) GTEST_SKIP() << "the frame is inverted on the root only without a compositor";
+    using Repaints = testx::RepaintingWindow::Repaints;
+    struct Case {
+        const char* why;
+        bool mapsOver;
+        Repaints repaints;
+    };
+    const Case cases[] = {{"a window mapped over the held frame", true, Repaints::WhenAsked},
+                          {"a window under the frame repainting half of itself once", false, Repaints::WhenAsked},
+                          {"a terminal under the frame printing a line, painting what is exposed late", false,
+                           Repaints::Late}};
+    for (const Case& c : cases) {
+        MagnifierSession m(X(), Ini(1, false, false));  // the whole capture in the picture
+        m.start();
+        const Geometry client = m.clientGeometry();
+        const Area window = AreaOf(X().geometry(X().topLevelOf(m.top())));
+        const int px = 300, py = 250;
+        const Area frame = CaptureAround(X(), client, px, py);
+        const Area busy{std::max(0, frame.x - 16), std::max(0, frame.y - 16), 48, 48};
+        std::unique_ptr<testx::RepaintingWindow> w;
+        if (!c.mapsOver) w = std::make_unique<testx::RepaintingWindow>(busy, c.repaints);
+        StartDrag(X(), m, px, py);
+        ASSERT_EQ(m.grabs().back(), frame) << c.why;
+        if (c.mapsOver)
+            w = std::make_unique<testx::RepaintingWindow>(busy, c.repaints);
+        else
+            w->repaintOnce({0, 0, busy.width, busy.height / 2});
+        ASSERT_TRUE(X().waitUntil([&] { return w->mapped(); })) << c.why;
+        // Up and left: the window lies inside the new capture, clear of the new frame.
+        const int qx = px - 40, qy = py - 40;
+        const Area now = CaptureAround(X(), client, qx, qy);
+        for (int y = busy.y; y < busy.y + busy.height; ++y)
+            for (int x = busy.x; x < busy.x + busy.width; ++x)
+                ASSERT_EQ(testx::FrameInversions(now, true, x, y), 0) << c.why << ": the new frame crosses the window";
+        ASSERT_FALSE(now.intersects(window)) << c.why;
+        X().movePointer(qx, qy);
+        ASSERT_TRUE(m.sync());
+        ASSERT_EQ(m.grabs().back(), now) << c.why;
+        std::string where;
+        EXPECT_TRUE(ScreenShowsOnlyTheHeldFrame(X(), now, true, window, &where)) << c.why << ": " << where;
+        const auto zoom = testx::ZoomedView(X(), now, 1, true, false);
+        int wrong = 0;
+        m.waitFor([&] { return (wrong = testx::CountMismatches(m.grabClient(), zoom, &where)) == 0; }, std::chrono::seconds(3));
+        EXPECT_EQ(wrong, 0) << c.why << ": the picture during the drag, first wrong " << where;
+        X().buttonUp();
+        ASSERT_TRUE(m.sync());
+        EXPECT_TRUE(ScreenStaysClean(X(), window, &where)) << c.why << ", after the release: " << where;
+    }
+}
+
+// One of the program's two X connections killed by another client, as xkill does, in the
+// middle of a drag and with the factor just changed: the settings are saved with it, nothing
+// of the frame stays on the screen, and the program ends with status 1.
+TEST_F(TrackingTest, AKilledConnectionSavesTheSettingsAndLeavesNothing) {
+    for (bool toolkit : {true, false}) {
+        const char* why = toolkit ? "the toolkit's connection" : "the layer's connection";
+        MagnifierSession m(X(), Ini(3, false, false));
+        m.start();
+        StartDrag(X(), m, 300, 250);
+        X().keyTap("KP_Add");
+        ASSERT_TRUE(m.waitFor([&] { return m.title().ends_with("x4"); })) << why;
+        Connections c = ConnectionsOf(m);
+        ASSERT_TRUE(c.toolkit && c.layer) << why;
+        testx::KillClient(toolkit ? c.toolkit : c.layer);
+        std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
+        X().buttonUp();
+        ASSERT_TRUE(status.has_value()) << why << ": still running";
+        EXPECT_EQ(*status, 1) << why;
+        EXPECT_EQ(testx::IniValue(m.readIni(), "Magnify"), "4") << why << ": the factor in memory saved";
+        std::string where;
+        EXPECT_TRUE(ScreenStaysClean(X(), Area{}, &where)) << why << ": " << where << "\n" << m.process().stderrText();
     }
 }
 

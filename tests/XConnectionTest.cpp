@@ -3,6 +3,7 @@
 // caused before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/RootReads.h"
+#include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 
 namespace {
@@ -126,6 +129,88 @@ TEST_F(XConnectionTest, AnXErrorIsTracedWithRequestErrorAndResourceAndTheConnect
     EXPECT_TRUE(GetCursorPos(&pointer));
     XSync(dpy, False);
     EXPECT_EQ(xconn::ErrorCount(), before + 1);
+}
+
+// A screen read or a picture put that the server refuses changes what the user sees: standard
+// error says so once for each kind, naming the request and the resource. Other errors, and the
+// repeats, go to the trace only.
+TEST_F(XConnectionTest, ARefusedReadOrPutIsToldOnStandardErrorOncePerKind) {
+    Display* dpy = xconn::Dpy();
+    XID gone = XAllocID(dpy);  // names no window
+    auto hex = [](unsigned long id) {
+        std::ostringstream s;
+        s << "0x" << std::hex << id;
+        return s.str();
+    };
+    const std::string lines[] = {"refused GetImage (request 73.0) on resource " + hex(xconn::Root()),
+                                 "refused PutImage (request 72.0) on resource " + hex(gone)};
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        // Partly off the screen: BadMatch.
+        if (XImage* image = XGetImage(dpy, xconn::Root(), -4, -4, 8, 8, AllPlanes, ZPixmap)) XDestroyImage(image);
+        char* data = static_cast<char*>(std::calloc(16, 4));
+        XImage* image = XCreateImage(dpy, xconn::RootVisual(), static_cast<unsigned>(xconn::RootDepth()), ZPixmap, 0,
+                                     data, 4, 4, 32, 0);
+        GC gc = XCreateGC(dpy, xconn::Root(), 0, nullptr);
+        XPutImage(dpy, gone, gc, image, 0, 0, 0, 0, 4, 4);
+        XFreeGC(dpy, gc);
+        XDestroyImage(image);
+        XFreePixmap(dpy, XAllocID(dpy));
+        XSync(dpy, False);
+    }
+    std::string told = ::testing::internal::GetCapturedStderr();
+    for (const std::string& line : lines) {
+        std::size_t at = told.find(line);
+        EXPECT_NE(at, std::string::npos) << line << " in:\n" << told;
+        EXPECT_EQ(told.find(line, at + 1), std::string::npos) << "told twice: " << line;
+    }
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    std::ostringstream traced;
+    traced << "xerror 73 0 " << BadMatch << " " << xconn::Root() << "\n";
+    std::string trace = ReadText(trace_);
+    std::size_t first = trace.find(traced.str());
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_NE(trace.find(traced.str(), first + 1), std::string::npos) << "the trace keeps every one";
+}
+
+// Reads whose replies come through XCB bring their errors with the reply, where the handler
+// never sees them: a refused one is told all the same, once. Off the screen: BadMatch.
+TEST_F(XConnectionTest, AReadRefusedThroughXcbIsToldOnStandardErrorOnce) {
+    if (!xconn::HasShm()) GTEST_SKIP() << "the shared-memory read needs MIT-SHM";
+    int shm = 0, event = 0, error = 0;
+    ASSERT_TRUE(XQueryExtension(xconn::Dpy(), "MIT-SHM", &shm, &event, &error));
+    const std::vector<PixelRect> off{{-4, -4, 8, 8}};
+    struct Case {
+        const char* why;
+        bool (*read)(const std::vector<PixelRect>&);
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the shared-memory read",
+         [](const std::vector<PixelRect>& r) {
+             std::vector<std::uint32_t*> landed;
+             return sharedreads::Read(r, &landed);
+         },
+         "refused MIT-SHM GetImage (request " + std::to_string(shm) + ".4)"},
+        // The core GetImage's line may have been told already in this process: only recorded.
+        {"the figure's read of the root",
+         [](const std::vector<PixelRect>& r) {
+             std::vector<std::vector<std::uint32_t>> out;
+             return rootreads::Read(r, &out);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        const unsigned long before = xconn::ErrorCount();
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(c.read(off)) << c.why;
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(xconn::ErrorCount(), before + 2) << c.why << ": each refusal recorded";
+        if (c.line.empty()) continue;
+        std::size_t at = told.find(c.line);
+        EXPECT_NE(at, std::string::npos) << c.why << ": " << c.line << " in:\n" << told;
+        EXPECT_EQ(told.find(c.line, at + 1), std::string::npos) << c.why << ": told twice";
+    }
 }
 
 TEST_F(XConnectionTest, ScreenMetricsFollowARandRSizeChange) {

@@ -8,6 +8,7 @@
 
 #include "platform/WinApp.h"
 #include "platform/qt/AccessibleObjects.h"
+#include "platform/qt/ConnectionLoss.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/seam/Display.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     qtsetup::BeforeApplication();
     QApplication qapp(argc, argv);
     accessibleobjects::Install();
+    connectionloss::Install();
     StartScreenCastOnWayland();
     termsignals::Listen();
     app->SetModulePath(argc > 0 ? argv[0] : "orbisk");

@@ -2,6 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -45,11 +48,35 @@ void Handle(const windowevents::Event& e) {
     }
 }
 
+bool g_moveAsked = false;
+
+// Windows the frame's repair exposed have painted their own pixels after the drag's copy read
+// their background there. The drag takes its copy again as a move of the pointer to where it
+// is would, from the event loop, once for all the paints that came before it.
+void TakeTheCopyAgain() {
+    if (g_moveAsked || !windowevents::RepairedRepainted()) return;
+    WindowImpl* w = pointer::Captor();
+    if (!w || !w->client) return;
+    g_moveAsked = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [client = QPointer<ClientArea>(w->client)] {
+            g_moveAsked = false;
+            if (!client || !pointer::Captor()) return;
+            const QPointF global = QCursor::pos();
+            QMouseEvent move(QEvent::MouseMove, client->mapFromGlobal(global), global, Qt::NoButton,
+                             QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+            QCoreApplication::sendEvent(client, &move);
+        },
+        Qt::QueuedConnection);
+}
+
 void PollWith(std::vector<windowevents::Event> (*take)()) {
     static bool polling = false;
     if (polling) return;
     polling = true;
     for (const windowevents::Event& e : take()) Handle(e);
+    TakeTheCopyAgain();
     polling = false;
 }
 

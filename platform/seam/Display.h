@@ -16,6 +16,13 @@ std::string WhyUnsupported();
 bool IsXWayland();
 // Frees what the connection keeps between frames; for the end of the program.
 void Shutdown();
+// When the layer's own connection dies the program cannot go on: `saveFirst` runs, the frame
+// is taken off the screen through a new connection, and the program exits 1. Once Qt has
+// started: this takes back Xlib's error handlers, which Qt sets for the whole process.
+void OnLost(void (*saveFirst)());
+// The program ends without its windows (the toolkit's connection died): the frame goes from
+// the screen through the layer's connection, if it still lives.
+void Abandon();
 // Puts on the screen what drawing on it left waiting; after every message the program handles.
 void Settle();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).

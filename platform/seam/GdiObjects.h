@@ -8,14 +8,10 @@
 #include "platform/Text.h"
 
 struct PixelBuffer;
-struct InvertPens;
 
 // What frees them lives in the X11 backend, which alone knows what they hold.
 struct PixelBufferRelease {
     void operator()(PixelBuffer* buffer) const;
-};
-struct InvertPensRelease {
-    void operator()(InvertPens* pens) const;
 };
 
 // A bitmap (buffer) or a font (font). A font is only its description, made into a Qt font when
@@ -39,7 +35,6 @@ struct DeviceContext {
     GdiObject* selected = nullptr;
     int rop2 = R2_COPYPEN;
     CPoint position{};
-    std::unique_ptr<InvertPens, InvertPensRelease> pens{};  // a display surface's drawing on the screen
     GdiObject* font = nullptr;  // none: the surface's default, the system font
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);

@@ -30,6 +30,9 @@ std::vector<Event> Take();
 // call since the last look may have read events off it; what arrives later makes the
 // descriptor readable.
 std::vector<Event> TakeRead();
+// Whether windows that the frame's repair made repaint have painted since the screen was last
+// read: a copy holding their areas may show only their background, and is to be taken again.
+bool RepairedRepainted();
 // Whether the window exists and is viewable now.
 bool Viewable(unsigned long window);
 

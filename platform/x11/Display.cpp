@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenCopy.h"
+#include "platform/x11/RepaintUnder.h"
 #include "platform/x11/XConnection.h"
 
 namespace display {
@@ -84,6 +86,18 @@ std::string WhyUnsupported() {
     const char* why = xconn::WhyUnsupported();
     return *why ? std::string(why) + " (depth " + std::to_string(xconn::RootDepth()) + ")" : std::string();
 }
+
+void OnLost(void (*saveFirst)()) {
+    static void (*save)() = nullptr;
+    save = saveFirst;
+    xconn::SetLostHandler([] {
+        std::vector<PixelRect> areas = displayfigure::Forsake();
+        if (save) save();
+        if (xconn::Reopen()) RepaintUnder(areas);
+    });
+}
+
+void Abandon() { displayfigure::Abandon(); }
 
 void Shutdown() {
     displayfigure::Shutdown();

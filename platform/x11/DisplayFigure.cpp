@@ -1,13 +1,19 @@
 #include "platform/x11/DisplayFigure.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/seam/ScreenSource.h"
 #include "platform/x11/Compositor.h"
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/OverlayMemory.h"
 #include "platform/x11/OverlayWindows.h"
+#include "platform/x11/RepaintUnder.h"
+#include "platform/x11/RootReads.h"
 #include "platform/x11/ScreenFigure.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
@@ -17,13 +23,21 @@ namespace displayfigure {
 namespace {
 
 struct State {
-    ScreenFigure figure;
+    ScreenFigure figure;  // drawn and not yet drawn again
+    ScreenFigure sent;    // what of it the server has inverted on the root
     bool onRoot = true;
     bool changed = false;
     bool pending = false;  // the overlay is down and the figure waits to be shown
-    bool rootChanged = false;  // the figure inverted on the root changed in this handler
-    std::vector<OverlayPixel> onRootPixels;  // that figure as the root shows it, and what it hides
+    // The root's pixels under `sent`, read after the handler that sent it: each as it showed
+    // then and the one it hid. Valid while `rootRead`.
+    std::vector<OverlayPixel> rootPixels;
+    bool rootRead = true;
     PixelRect spared{};
+    bool keeping = false;
+    std::vector<PixelRect> kept;  // every area inverted on the root while keeping
+    // Repaired under a figure that left: their windows' own repaint is awaited until then.
+    std::vector<PixelRect> repaired;
+    std::chrono::steady_clock::time_point awaitUntil{};
     OverlayWindows overlay;
     OverlayMemory memory;
 };
@@ -61,14 +75,18 @@ std::vector<std::uint32_t> Originals(const PixelRect& r) {
 }
 
 // The figure inverted on the root, read back: each pixel as the root shows it and the one it
-// hides. A compositor that starts while it is drawn paints over it in its own time; until then
-// reads still see it, and these pixels tell them what it hides.
+// hides.
 std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
+    std::vector<FigurePatch> patches = figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight());
+    std::vector<PixelRect> rects;
+    for (const FigurePatch& f : patches) rects.push_back(f.bounds);
+    std::vector<std::vector<std::uint32_t>> reads;
+    if (!rootreads::Read(rects, &reads)) return {};
     std::vector<OverlayPixel> pixels;
-    for (const FigurePatch& f : figure.Patches(xconn::ScreenWidth(), xconn::ScreenHeight())) {
+    for (std::size_t k = 0; k < patches.size(); ++k) {
+        const FigurePatch& f = patches[k];
         const PixelRect& r = f.bounds;
-        std::vector<std::uint32_t> read(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
-        if (!nativeimage::ReadRoot(r.x, r.y, r.width, r.height, read.data(), r.width)) return {};
+        const std::vector<std::uint32_t>& read = reads[k];
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
                 auto i = static_cast<std::size_t>(y * r.width + x);
@@ -76,6 +94,124 @@ std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
             }
     }
     return pixels;
+}
+
+// Where the root no longer shows what it showed under the pieces when they were read: another
+// client painted there since, and inverting those pixels again would leave marks. One
+// rectangle around the changed pixels of each piece.
+std::vector<PixelRect> RepaintedUnder(const State& s, const std::vector<FigurePiece>& pieces) {
+    const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
+    std::vector<PixelRect> rects;
+    for (const FigurePiece& p : pieces)
+        if (PixelRect r = Intersection(p.area, screen); !IsEmpty(r)) rects.push_back(r);
+    std::vector<std::vector<std::uint32_t>> reads;
+    std::vector<PixelRect> out;
+    if (!rootreads::Read(rects, &reads)) return out;
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const PixelRect& r = rects[k];
+        const std::vector<std::uint32_t>& now = reads[k];
+        int x0 = r.x + r.width, y0 = r.y + r.height, x1 = r.x - 1, y1 = r.y - 1;
+        for (const OverlayPixel& px : s.rootPixels) {
+            if (px.x < r.x || px.y < r.y || px.x >= r.x + r.width || px.y >= r.y + r.height) continue;
+            std::uint32_t seen = now[static_cast<std::size_t>((px.y - r.y) * r.width + (px.x - r.x))] & 0xFFFFFFu;
+            if (seen == px.shown) continue;
+            x0 = std::min(x0, px.x), y0 = std::min(y0, px.y);
+            x1 = std::max(x1, px.x), y1 = std::max(y1, px.y);
+        }
+        if (x1 >= x0) out.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+    }
+    return out;
+}
+
+// The screen less the spared rectangle: the bands above and below it, and beside it.
+std::vector<XRectangle> OpenBands(const PixelRect& spared) {
+    int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
+    int left = spared.x, top = spared.y, right = spared.x + spared.width, bottom = spared.y + spared.height;
+    std::vector<XRectangle> bands;
+    auto add = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0)
+            bands.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                             static_cast<unsigned short>(h)});
+    };
+    add(0, 0, sw, top);
+    add(0, top, left, bottom - top);
+    add(right, top, sw - right, bottom - top);
+    add(0, bottom, sw, sh - bottom);
+    return bands;
+}
+
+// Both invert what they cover, over every window: a second drawing restores the pixels. The
+// dotted one covers a 2 x 2 checkerboard from the screen's origin.
+xown::Gc InvertGc(Pixmap stipple) {
+    XGCValues v{};
+    v.function = GXinvert;
+    v.subwindow_mode = IncludeInferiors;
+    v.plane_mask = AllPlanes;
+    unsigned long mask = GCFunction | GCSubwindowMode | GCPlaneMask;
+    if (stipple) {
+        v.fill_style = FillStippled;
+        v.stipple = stipple;
+        v.ts_x_origin = 0;
+        v.ts_y_origin = 0;
+        mask |= GCFillStyle | GCStipple | GCTileStipXOrigin | GCTileStipYOrigin;
+    }
+    return xown::Gc(XCreateGC(xconn::Dpy(), xconn::Root(), mask, &v));
+}
+
+void Invert(const std::vector<FigurePiece>& pieces) {
+    if (pieces.empty()) return;
+    Display* dpy = xconn::Dpy();
+    static char bits[] = {0x01, 0x02};  // (0,0) and (1,1) set
+    xown::PixmapOwner stipple(XCreateBitmapFromData(dpy, xconn::Root(), bits, 2, 2));
+    xown::Gc dotted = InvertGc(stipple.Get()), solid = InvertGc(0);
+    for (const FigurePiece& p : pieces) {
+        GC gc = p.dotted ? dotted.get() : solid.get();
+        if (IsEmpty(p.spared)) {
+            XSetClipMask(dpy, gc, None);
+        } else {
+            std::vector<XRectangle> bands = OpenBands(p.spared);
+            XSetClipRectangles(dpy, gc, 0, 0, bands.data(), static_cast<int>(bands.size()), YXBanded);
+        }
+        XFillRectangle(dpy, xconn::Root(), gc, p.area.x, p.area.y, static_cast<unsigned>(p.area.width),
+                       static_cast<unsigned>(p.area.height));
+    }
+}
+
+// A client busy elsewhere repaints what was exposed this much later at most; a repaint after
+// that is any other drawing, which the next copy reads.
+constexpr auto kRepaintWait = std::chrono::milliseconds(500);
+
+void Keep(State& s, const std::vector<FigurePiece>& pieces) {
+    if (!s.keeping) return;
+    for (const FigurePiece& p : pieces)
+        // A drag that stays put draws the same figure again and again.
+        if (std::find(s.kept.begin(), s.kept.end(), p.area) == s.kept.end()) s.kept.push_back(p.area);
+}
+
+// Brings the root to the figure: what left it and what came since are inverted together.
+void Send(State& s) {
+    if (!xconn::Dpy()) return;
+    std::vector<FigurePiece> leaving, coming;
+    for (const FigurePiece& p : s.sent.pieces())
+        if (!s.figure.Has(p)) leaving.push_back(p);
+    for (const FigurePiece& p : s.figure.pieces())
+        if (!s.sent.Has(p)) coming.push_back(p);
+    if (leaving.empty() && coming.empty()) return;
+    std::vector<PixelRect> repainted = s.rootRead && !leaving.empty() ? RepaintedUnder(s, leaving) : std::vector<PixelRect>{};
+    Invert(leaving);
+    Invert(coming);
+    Keep(s, leaving);
+    Keep(s, coming);
+    s.sent = s.figure;
+    s.rootRead = s.sent.empty();
+    if (s.rootRead) s.rootPixels.clear();
+    // After the erase, so that the windows there paint over its marks.
+    if (!repainted.empty()) {
+        RepaintUnder(repainted);
+        s.repaired = std::move(repainted);
+        s.awaitUntil = std::chrono::steady_clock::now() + kRepaintWait;
+    }
+    xconn::Flush();
 }
 
 // Puts the pixels a figure inverted on the root hid back there. Unlike inverting them again,
@@ -128,12 +264,25 @@ void ShowOverlay(State& s) {
     s.memory.Shown(std::move(remembered), OverlayMemory::Clock::now());
 }
 
+// The figure leaves the root for the overlay: the root gets back what it hid, and reads see
+// what it hides until the compositor has painted over it.
+void LeaveRoot(State& s) {
+    Send(s);
+    if (!s.rootRead) s.rootPixels = RootPixels(s.sent);
+    RestoreRoot(s.rootPixels);
+    s.memory.Shown(std::move(s.rootPixels), OverlayMemory::Clock::now());
+    s.rootPixels.clear();
+    s.sent = ScreenFigure{};
+    s.rootRead = true;
+}
+
 }  // namespace
 
 bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now) {
     // Under XWayland the root is never seen. A compositor that starts paints the whole screen
-    // anew, so a figure inverted on the root is no longer seen and goes on in the overlay. The way back waits until nothing is drawn:
-    // the overlay's pixels were never on the root, and inverting them there would leave marks.
+    // anew, so a figure inverted on the root is no longer seen and goes on in the overlay. The
+    // way back waits until nothing is drawn: the overlay's pixels were never on the root, and
+    // inverting them there would leave marks.
     if ((now.compositor || now.xwayland) && now.overlay) return false;
     return figureEmpty ? true : onRoot;
 }
@@ -145,16 +294,14 @@ void Begin() {
     // Where the screen comes from a screen source (a Wayland desktop) the root is not shown either.
     Surroundings now{compositor::Running(), xwayland::Running() || screensource::Current() != nullptr,
                      OverlayWindows::Available()};
-    const bool wasOnRoot = s.onRoot;
-    s.onRoot = NextOnRoot(s.onRoot, s.figure.empty(), now);
-    if (wasOnRoot && !s.onRoot && !s.figure.empty()) {
-        // Left on the root for the compositor to paint over: reads see it until it has.
-        if (s.rootChanged) s.onRootPixels = RootPixels(s.figure);
-        s.rootChanged = false;
-        RestoreRoot(s.onRootPixels);
-        s.memory.Shown(std::move(s.onRootPixels), OverlayMemory::Clock::now());
-        s.onRootPixels.clear();
+    const bool next = NextOnRoot(s.onRoot, s.figure.empty(), now);
+    if (s.onRoot && !next && !s.figure.empty()) LeaveRoot(s);
+    // Back on the root, the overlay's windows go, however the figure left them.
+    if (!s.onRoot && next) {
+        TakeDown(s);
+        s.pending = false;
     }
+    s.onRoot = next;
 }
 
 bool OnRoot() { return S().onRoot; }
@@ -171,30 +318,75 @@ void End() {
     State& s = S();
     if (!s.changed) return;
     s.changed = false;
-    if (s.onRoot) {
-        s.rootChanged = true;
-        return;
-    }
+    // On the root the drawing waits for Flush.
+    if (s.onRoot) return;
     // Down at once, so that the next screen read does not find it; up again only once the
     // handler is done, so that a frame drawn and erased in one handler never costs windows.
     TakeDown(s);
     s.pending = true;
 }
 
+void Flush() {
+    if (g_state && g_state->onRoot) Send(*g_state);
+}
+
 void Settle() {
-    if (!g_state) return;
+    if (!g_state || !xconn::Dpy()) return;
     State& s = *g_state;
-    if (s.rootChanged) {
-        s.rootChanged = false;
-        s.onRootPixels = s.figure.empty() ? std::vector<OverlayPixel>{} : RootPixels(s.figure);
+    if (!s.rootRead) {
+        s.rootPixels = RootPixels(s.sent);
+        s.rootRead = true;
     }
     if (!s.pending) return;
     s.pending = false;
-    ShowOverlay(s);
+    if (!s.onRoot) ShowOverlay(s);
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
     if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY);
+}
+
+bool RepairedRepainted() {
+    if (!g_state || g_state->repaired.empty() || !xconn::Dpy()) return false;
+    State& s = *g_state;
+    if (std::chrono::steady_clock::now() > s.awaitUntil || !damage::Active()) {
+        s.repaired.clear();
+        return false;
+    }
+    // A read of the screen starts the damage afresh: what shows here came after it.
+    return std::any_of(s.repaired.begin(), s.repaired.end(), [](const PixelRect& r) { return damage::ChangedIn(r); });
+}
+
+void StartKeeping() {
+    State& s = S();
+    s.keeping = true;
+    s.kept.clear();
+}
+
+std::vector<PixelRect> TakeKept() {
+    if (!g_state) return {};
+    g_state->keeping = false;
+    return std::exchange(g_state->kept, {});
+}
+
+void Abandon() {
+    if (!g_state || !xconn::Dpy()) return;
+    State& s = *g_state;
+    s.figure = ScreenFigure{};
+    if (s.onRoot) Send(s);
+    RepaintUnder(TakeKept());
+    TakeDown(s);
+    XSync(xconn::Dpy(), False);
+}
+
+std::vector<PixelRect> Forsake() {
+    if (!g_state) return {};
+    std::vector<PixelRect> areas = g_state->kept;
+    for (const FigurePiece& p : g_state->sent.pieces()) areas.push_back(p.area);
+    // Freeing its windows on another connection could free someone else's: the program ends
+    // now, and the server freed them with the dead connection.
+    [[maybe_unused]] State* dropped = g_state.release();
+    return areas;
 }
 
 void Shutdown() { g_state.reset(); }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/x11/BufferAccess.h"
-#include "platform/x11/ScreenBatch.h"
+#include "platform/x11/DisplayFigure.h"
 
 namespace pixelpool {
 namespace {
@@ -216,7 +216,7 @@ void AwaitPuts() {
 }
 
 void Drain() {
-    screenbatch::Flush();
+    displayfigure::Flush();
     bufferaccess::Drop();
     g_scratchImage.reset();
     g_scratch = {};

@@ -10,7 +10,7 @@
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/PixelBuffer.h"
-#include "platform/x11/ScreenBatch.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/XConnection.h"
 
 namespace screencopy {
@@ -198,7 +198,7 @@ void SettleWhole() {
     PixelBuffer* b = g_last.buffer;
     if (!b || g_last.pending.empty()) return;
     if (damage::Active()) {
-        screenbatch::Flush();
+        displayfigure::Flush();
         // No reply a later copy may lean on: others may draw between the two.
         XSync(xconn::Dpy(), False);
         for (const PixelRect& r : damage::Taken(g_last.area)) g_last.pending.push_back(r);
@@ -221,7 +221,7 @@ void SettleLast(const PixelRect& r, Reader read) {
     g_last.pending = std::move(later);
     if (due.empty()) return;
     // Our own drawing still held back goes out first: a read repairs what it covers.
-    screenbatch::Flush();
+    displayfigure::Flush();
     // Whatever was made from the picture so far is made before its pixels change.
     bufferaccess::Write(b, {}, bufferaccess::Writer::ScreenCopy);
     ReadPieces(b, area, due, read);

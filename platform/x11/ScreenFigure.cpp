@@ -39,6 +39,10 @@ bool operator==(const FigurePiece& a, const FigurePiece& b) {
     return SameRect(a.area, b.area) && a.dotted == b.dotted && SameRect(a.spared, b.spared);
 }
 
+bool ScreenFigure::Has(const FigurePiece& piece) const {
+    return std::find(pieces_.begin(), pieces_.end(), piece) != pieces_.end();
+}
+
 void ScreenFigure::Toggle(const FigurePiece& piece) {
     if (piece.area.width <= 0 || piece.area.height <= 0) return;
     auto same = std::find(pieces_.begin(), pieces_.end(), piece);

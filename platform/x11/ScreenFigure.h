@@ -27,6 +27,8 @@ struct FigurePatch {
 class ScreenFigure {
 public:
     bool empty() const { return pieces_.empty(); }
+    const std::vector<FigurePiece>& pieces() const { return pieces_; }
+    bool Has(const FigurePiece& piece) const;
     // Drawing a piece that is already there inverts its pixels back: the two cancel out.
     void Toggle(const FigurePiece& piece);
     // The pixels inverted an odd number of times within the screen (0, 0, width, height),

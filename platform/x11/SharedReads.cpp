@@ -47,6 +47,7 @@ bool Read(const std::vector<PixelRect>& rects, std::vector<std::uint32_t*>* land
         xcb_generic_error_t* error = nullptr;
         std::unique_ptr<xcb_shm_get_image_reply_t, ReplyFree> reply(xcb_shm_get_image_reply(c, cookies[i], &error));
         std::unique_ptr<xcb_generic_error_t, ReplyFree> owned(error);
+        if (error) xconn::Refused(error->error_code, error->major_code, error->minor_code, error->resource_id);
         ok = ok && reply && !error && reply->size == PixelsOf(rects[i]) * 4;
     }
     // The waits read events into XCB's queue behind Xlib's back; Xlib's next look at the

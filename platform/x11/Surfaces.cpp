@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/seam/FrameRepair.h"
 #include "platform/Gdi.h"
 #include "platform/PixelOps.h"
 #include "platform/seam/ScreenSource.h"
@@ -21,18 +20,10 @@
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/seam/Monitors.h"
-#include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
-
-// A display surface's inverting drawing, held until the surface is deleted.
-struct InvertPens {
-    ScreenBatch drawn;
-};
-
-void InvertPensRelease::operator()(InvertPens* pens) const { delete pens; }
 
 namespace {
 
@@ -166,7 +157,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     }
     bufferaccess::Read(src, part, bufferaccess::Look::Part);
     Display* dpy = xconn::Dpy();
-    screenbatch::Flush();
+    displayfigure::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     // A screen copy that wraps goes in its pieces, each to where it shows.
     for (const MemoryPieces::Piece& m : pixelpool::Pieces(src, {sx, sy, w, h})) {
@@ -236,7 +227,6 @@ int ReleaseDC(WindowImpl*, HDC dc) {
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
     if (!xconn::Dpy() || !driver || std::strcmp(driver, "DISPLAY") != 0) return nullptr;
     auto dc = std::make_unique<DeviceContext>(DcKind::WholeDisplay);
-    dc->pens.reset(new InvertPens);
     displayfigure::Begin();
     return Handed(std::move(dc));
 }
@@ -254,12 +244,7 @@ BOOL DeleteDC(HDC dc) {
     textdc::Release(dc);
     // The drawing goes to the server once something could see it, or not at all when the next
     // surface draws the same again.
-    if (dc->pens) screenbatch::Close(std::move(dc->pens->drawn));
-    dc->pens.reset();
-    if (dc->kind == DcKind::WholeDisplay) {
-        displayfigure::End();
-        xconn::Flush();
-    }
+    if (dc->kind == DcKind::WholeDisplay) displayfigure::End();
     if (dc->selected && !dc->selected->stock) dc->selected->selectedInto = nullptr;
     return TRUE;
 }
@@ -294,7 +279,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
         PixelBuffer* b = BufferOf(dst);
         if (!b || !ClipToBuffer(b, &x, &y, &w, &h, &sx, &sy)) return FALSE;
         trace::Event("grab", {sx, sy, w, h});
-        screenbatch::Flush();
+        displayfigure::Flush();
         const bool whole = x == 0 && y == 0 && w == b->width && h == b->height;
         bufferaccess::Write(b, {x, y, w, h}, whole ? bufferaccess::Writer::ScreenCopy : bufferaccess::Writer::Drawing);
         if (whole)
@@ -345,34 +330,17 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
                            static_cast<unsigned short>(h - 2)};
     }
     for (int i = 0; i < n; ++i) displayfigure::Add(PixelRect{strips[i].x, strips[i].y, strips[i].width, strips[i].height}, true);
-    if (!displayfigure::OnRoot()) return TRUE;
-    for (int i = 0; i < n; ++i)
-        dc->pens->drawn.ops.push_back({false, strips[i].x, strips[i].y, strips[i].width, strips[i].height});
-    for (int i = 0; i < n; ++i) framerepair::Note(strips[i].x, strips[i].y, strips[i].width, strips[i].height);
     return TRUE;
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-    if (!dc || dc->kind != DcKind::WholeDisplay || !dc->pens) return 0;
+    if (!dc || dc->kind != DcKind::WholeDisplay) return 0;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
-    // The screen less the rectangle: the bands above and below it, and beside it.
-    XRectangle bands[4];
-    int n = 0;
-    auto add = [&](int x, int y, int w, int h) {
-        if (w > 0 && h > 0)
-            bands[n++] = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
-                          static_cast<unsigned short>(h)};
-    };
-    add(0, 0, sw, top);
-    add(0, top, left, bottom - top);
-    add(right, top, sw - right, bottom - top);
-    add(0, bottom, sw, sh - bottom);
     displayfigure::SetSpared(PixelRect{left, top, right - left, bottom - top});
-    dc->pens->drawn.clipped = true;
-    dc->pens->drawn.clip.assign(bands, bands + n);
-    return n ? 3 : 1;  // a complex region, or none left
+    bool all = left == 0 && top == 0 && right == sw && bottom == sh;
+    return all ? 1 : 3;  // none left, or a complex region
 }
 
 int SetROP2(HDC dc, int mode) {
@@ -397,10 +365,6 @@ BOOL LineTo(HDC dc, int x, int y) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
         if (dc->rop2 != R2_NOT) return TRUE;
         displayfigure::Add(LineCover(from, {x, y}), false);
-        // The overlay cannot leave marks, so only what is inverted on the root needs repair.
-        if (!displayfigure::OnRoot()) return TRUE;
-        dc->pens->drawn.ops.push_back({true, from.x, from.y, x, y});
-        framerepair::Note(std::min(from.x, x), std::min(from.y, y), std::abs(x - from.x) + 1, std::abs(y - from.y) + 1);
         return TRUE;
     }
     if (dc->kind == DcKind::Memory) {
@@ -413,7 +377,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 }
 
 BOOL GdiFlush() {
-    screenbatch::Flush();
+    displayfigure::Flush();
     return TRUE;
 }
 

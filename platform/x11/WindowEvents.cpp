@@ -4,6 +4,7 @@
 
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
+#include "platform/x11/DisplayFigure.h"
 #include "platform/x11/XConnection.h"
 
 namespace windowevents {
@@ -98,6 +99,8 @@ std::vector<Event> TakeRead() {
         return {};
     return Take();
 }
+
+bool RepairedRepainted() { return displayfigure::RepairedRepainted(); }
 
 bool Viewable(unsigned long window) {
     XWindowAttributes a{};

@@ -3,9 +3,13 @@
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "platform/Trace.h"
 
@@ -21,12 +25,51 @@ unsigned long g_replied = 0;  // the last request the noted reply answered
 unsigned long g_eventsReplied = 0;  // the same, for looks at the events in this handler
 unsigned long g_flushedAt = 0;  // the next request at the last flush
 bool g_readOutside = false;
+void (*g_onLost)() = nullptr;
+
+// The requests whose failure changes what the user sees: a screen read lost, a picture not put.
+// MIT-SHM's are told by the extension's opcode and their minor number.
+struct Seen {
+    int shmOpcode = 0;
+    std::vector<unsigned> kinds;  // request, minor and error of those already told
+};
+Seen g_seen;
+
+const char* VisibleRequest(const XErrorEvent& e) {
+    constexpr int kCopyArea = 62, kPutImage = 72, kGetImage = 73, kShmPutImage = 3, kShmGetImage = 4;
+    switch (e.request_code) {
+        case kCopyArea: return "CopyArea";
+        case kPutImage: return "PutImage";
+        case kGetImage: return "GetImage";
+    }
+    if (g_seen.shmOpcode && e.request_code == g_seen.shmOpcode) {
+        if (e.minor_code == kShmPutImage) return "MIT-SHM PutImage";
+        if (e.minor_code == kShmGetImage) return "MIT-SHM GetImage";
+    }
+    return nullptr;
+}
+
+// One line on standard error for each kind, so that a report can say what went wrong; the trace
+// keeps every one.
+void TellOnce(Display* dpy, const XErrorEvent& e) {
+    const char* request = VisibleRequest(e);
+    if (!request) return;
+    unsigned kind = (static_cast<unsigned>(e.request_code) << 16) | (static_cast<unsigned>(e.minor_code) << 8) | e.error_code;
+    if (std::find(g_seen.kinds.begin(), g_seen.kinds.end(), kind) != g_seen.kinds.end()) return;
+    g_seen.kinds.push_back(kind);
+    // Looked up in Xlib's own tables: no request goes to the server from inside the handler.
+    char what[128] = "";
+    XGetErrorText(dpy, e.error_code, what, sizeof what);
+    std::fprintf(stderr, "orbisk: the X server refused %s (request %d.%d) on resource 0x%lx: %s; the picture may be wrong\n",
+                 request, e.request_code, e.minor_code, e.resourceid, what);
+}
 
 // Carried on, but not silently: the trace names the request, the error and the resource.
-int RecordError(Display*, XErrorEvent* e) {
+int RecordError(Display* dpy, XErrorEvent* e) {
     ++g_errors;
     trace::Event("xerror", {static_cast<long>(e->request_code), static_cast<long>(e->minor_code),
                             static_cast<long>(e->error_code), static_cast<long>(e->resourceid)});
+    TellOnce(dpy, *e);
     return 0;
 }
 
@@ -51,9 +94,29 @@ void TakeScreenChanges() {
     while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
-// A lost connection cannot be carried on; leave without a core dump.
-int ConnectionLost(Display*) {
+// A lost connection cannot be carried on; leave without a core dump. Nothing more goes to
+// ours: what must be saved is saved, then the program ends. Another's (the toolkit's, whose
+// Xlib display shares these handlers) ends it as the toolkit would, through the exit handlers.
+int ConnectionLost(Display* dpy) {
+    static bool lost = false;
+    if (lost) _exit(1);
+    lost = true;
+    if (dpy != g_dpy) std::exit(1);
+    g_dpy = nullptr;
+    if (g_onLost) g_onLost();
     _exit(1);
+}
+
+void SetHandlers() {
+    XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(ConnectionLost);
+}
+
+bool Connect() {
+    g_dpy = XOpenDisplay(nullptr);
+    if (!g_dpy) return false;
+    SetHandlers();
+    return true;
 }
 
 }  // namespace
@@ -67,14 +130,38 @@ bool TakeScreenEvent(XEvent& e) {
 
 bool Open() {
     if (g_dpy) return true;
-    g_dpy = XOpenDisplay(nullptr);
-    if (!g_dpy) return false;
-    XSetErrorHandler(RecordError);
-    XSetIOErrorHandler(ConnectionLost);
+    if (!Connect()) return false;
     g_shm = XShmQueryExtension(g_dpy);
+    int event = 0, error = 0;
+    if (g_shm) XQueryExtension(g_dpy, "MIT-SHM", &g_seen.shmOpcode, &event, &error);
     int randrErrorBase = 0;
     g_randr = XRRQueryExtension(g_dpy, &g_randrEventBase, &randrErrorBase);
     if (g_randr) XRRSelectInput(g_dpy, DefaultRootWindow(g_dpy), RRScreenChangeNotifyMask);
+    return true;
+}
+
+void Refused(int errorCode, int majorCode, int minorCode, unsigned long resource) {
+    if (!g_dpy) return;
+    XErrorEvent e{};
+    e.display = g_dpy;
+    e.error_code = static_cast<unsigned char>(errorCode);
+    e.request_code = static_cast<unsigned char>(majorCode);
+    e.minor_code = static_cast<unsigned char>(minorCode);
+    e.resourceid = resource;
+    RecordError(g_dpy, &e);
+}
+
+void SetLostHandler(void (*handler)()) {
+    g_onLost = handler;
+    // Xlib's handlers are the process's, and Qt sets its own as it starts.
+    SetHandlers();
+}
+
+bool Reopen() {
+    if (!Connect()) return false;
+    // Only the core protocol from here: the extensions' state belonged to the dead connection.
+    g_shm = false;
+    g_randr = false;
     return true;
 }
 

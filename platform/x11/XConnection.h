@@ -66,6 +66,9 @@ bool Synced();
 void ForgetReply();
 // The handler ended: the next look at the events reads the socket.
 void EndHandler();
+// An error XCB handed back with the reply it stands for, which Xlib's handler never sees:
+// recorded, and told, as that handler does.
+void Refused(int errorCode, int majorCode, int minorCode, unsigned long resource);
 // Replies waited for through XCB read events off the connection while Xlib's count of requests
 // stands still: the window watch's next look then reads the connection once more.
 void NoteReadOutsideXlib();
@@ -79,7 +82,15 @@ bool NextEvent(int type, XEvent* event);
 void Flush();
 
 // X errors are recorded, each written to the trace, and the program carries on; returns the
-// count so far.
+// count so far. An error that changes what the user sees (a screen read or a picture put
+// refused) is also told on standard error, once for each request and error.
 unsigned long ErrorCount();
+
+// Runs once when the connection dies, with Dpy() null; the program then exits 1. Sets the
+// connection's error handlers again too: Xlib has one set for the whole process, and the
+// toolkit sets its own when it starts, so this comes after it.
+void SetLostHandler(void (*handler)());
+// A new connection to the same display, for the last words of a program whose connection died.
+bool Reopen();
 
 }  // namespace xconn

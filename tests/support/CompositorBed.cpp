@@ -107,6 +107,7 @@ bool CompositorBed::stop(XSession& x) {
 bool CompositorBed::start(XSession& x) {
     if (flip(true)) return x.waitUntil([&] { return running(); });
     std::vector<std::string> args = Words(Env("ORBISK_TEST_COMPOSITOR_COMMAND"));
+    if (args.empty() && Name().empty()) args = {"xcompmgr"};
     if (args.empty()) return false;
     std::string program = OnPath(args.front());
     args.erase(args.begin());

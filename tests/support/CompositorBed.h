@@ -30,6 +30,7 @@ public:
     // The root pattern as the desktop's background pixmap, kept while this object lives.
     void publishRootPattern(XSession& x);
     // Both return once the selection has changed hands, false if it has not within the deadline.
+    // On a display started without a compositor, start runs xcompmgr of its own.
     bool stop(XSession& x);
     bool start(XSession& x);
     // Viewable override-redirect windows of the program's frame overlay.
