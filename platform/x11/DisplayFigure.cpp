@@ -188,21 +188,25 @@ void Keep(State& s, const std::vector<FigurePiece>& pieces) {
         if (std::find(s.kept.begin(), s.kept.end(), p.area) == s.kept.end()) s.kept.push_back(p.area);
 }
 
-// Brings the root to the figure: what left it and what came since are inverted together.
-void Send(State& s) {
+// Brings the root to the figure: what left it and what came since are inverted together. With
+// `leavingOnly`, what came since waits: the root then shows no piece the figure has not kept.
+void Send(State& s, bool leavingOnly = false) {
     if (!xconn::Dpy()) return;
     std::vector<FigurePiece> leaving, coming;
     for (const FigurePiece& p : s.sent.pieces())
         if (!s.figure.Has(p)) leaving.push_back(p);
     for (const FigurePiece& p : s.figure.pieces())
-        if (!s.sent.Has(p)) coming.push_back(p);
+        if (!leavingOnly && !s.sent.Has(p)) coming.push_back(p);
     if (leaving.empty() && coming.empty()) return;
     std::vector<PixelRect> repainted = s.rootRead && !leaving.empty() ? RepaintedUnder(s, leaving) : std::vector<PixelRect>{};
     Invert(leaving);
     Invert(coming);
     Keep(s, leaving);
     Keep(s, coming);
-    s.sent = s.figure;
+    if (leavingOnly)
+        for (const FigurePiece& p : leaving) s.sent.Toggle(p);
+    else
+        s.sent = s.figure;
     s.rootRead = s.sent.empty();
     if (s.rootRead) s.rootPixels.clear();
     // After the erase, so that the windows there paint over its marks.
@@ -328,6 +332,10 @@ void End() {
 
 void Flush() {
     if (g_state && g_state->onRoot) Send(*g_state);
+}
+
+void FlushLeaving() {
+    if (g_state && g_state->onRoot) Send(*g_state, true);
 }
 
 void Settle() {

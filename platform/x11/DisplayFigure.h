@@ -44,6 +44,10 @@ void Add(PixelRect area, bool dotted);
 void End();
 // What is held for the root goes to the server, before anything reads or shows the screen.
 void Flush();
+// Only what the figure no longer holds goes off the root, and nothing new is drawn: before a
+// read of the screen in the middle of a handler, which is to see neither the figure that left
+// nor the one to come.
+void FlushLeaving();
 // After each message handled: the overlay shows what is left inverted.
 void Settle();
 // Pixel (area.x, area.y) of `read` is screen pixel (screenX, screenY). Where the read still

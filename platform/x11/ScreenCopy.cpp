@@ -198,7 +198,7 @@ void SettleWhole() {
     PixelBuffer* b = g_last.buffer;
     if (!b || g_last.pending.empty()) return;
     if (damage::Active()) {
-        displayfigure::Flush();
+        displayfigure::FlushLeaving();
         // No reply a later copy may lean on: others may draw between the two.
         XSync(xconn::Dpy(), False);
         for (const PixelRect& r : damage::Taken(g_last.area)) g_last.pending.push_back(r);
@@ -220,8 +220,9 @@ void SettleLast(const PixelRect& r, Reader read) {
     }
     g_last.pending = std::move(later);
     if (due.empty()) return;
-    // Our own drawing still held back goes out first: a read repairs what it covers.
-    displayfigure::Flush();
+    // A frame taken away but held back goes first, a frame drawn since waits: the read sees
+    // neither.
+    displayfigure::FlushLeaving();
     // Whatever was made from the picture so far is made before its pixels change.
     bufferaccess::Write(b, {}, bufferaccess::Writer::ScreenCopy);
     ReadPieces(b, area, due, read);
