@@ -221,3 +221,73 @@ TEST_F(WindowManagerTest, TheSystemMenuOpensEveryTimeFromTheMouseAndTheKeyboard)
 }
 
 }  // namespace
+
+namespace {
+
+// A window nobody frames that was not mapped before: the popup just opened; 0 if none.
+unsigned long NewPopup(const std::vector<unsigned long>& before) {
+    for (unsigned long w : X().overrideRedirectWindows())
+        if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+    return 0;
+}
+
+// Opens a popup by `open`, then waits a while for it to go by itself: a window manager whose
+// focus follows the pointer may take the focus away as the popup maps under the pointer.
+bool StaysOpen(MagnifierSession& m, const std::function<void()>& open) {
+    std::vector<unsigned long> before = X().overrideRedirectWindows();
+    open();
+    unsigned long popup = 0;
+    if (!X().waitUntil([&] { return (popup = NewPopup(before)) != 0; }, std::chrono::seconds(3))) return false;
+    m.sync();
+    bool closed = X().waitUntil([&] { return !X().geometry(popup).mapped; }, std::chrono::milliseconds(500));
+    if (!closed) {
+        X().keyTap("Escape");
+        X().waitUntil([&] { return !X().geometry(popup).mapped; });
+    }
+    m.sync();
+    return !closed;
+}
+
+TEST_F(WindowManagerTest, PopupsOpenedUnderThePointerStayOpen) {
+    MagnifierSession m(X());
+    m.start();
+    Geometry c = m.clientGeometry();
+    Geometry top = X().geometry(m.top());
+    struct Route {
+        const char* why;
+        std::function<void(int)> open;
+    };
+    const Route routes[] = {
+        {"a right click in the picture",
+         [&](int i) { X().click(c.x + 10 + i * 7 % (c.width - 20), c.y + 10 + i * 11 % (c.height - 20), 3); }},
+        // The keys open the menu at a corner; the pointer waits where it will be.
+        {"Shift+F10",
+         [&](int) {
+             X().movePointer(c.x + 8, c.y + 8);
+             X().keyTap("F10", {"Shift_L"});
+         }},
+        {"Alt+Space",
+         [&](int) {
+             X().movePointer(top.x + 8, top.y + 8);
+             X().keyTap("space", {"Alt_L"});
+         }},
+    };
+    for (const Route& r : routes) {
+        int open = 0, tries = 6;
+        for (int i = 0; i < tries; ++i) open += StaysOpen(m, [&] { r.open(i); });
+        EXPECT_EQ(open, tries) << r.why << ": " << open << " of " << tries << " stayed open";
+    }
+
+    // The Preferences list drops below its box, 16,20 45x62 in the dialog's 152x141 units.
+    unsigned long dialog = OpenDialog(m, "e", "p", "Orbisk Preferences");
+    ASSERT_TRUE(dialog);
+    Geometry d = X().geometry(dialog);
+    X().movePointer(d.x + d.width * 38 / 152, d.y + d.height * 50 / 141);
+    int open = 0, tries = 6;
+    for (int i = 0; i < tries; ++i) open += StaysOpen(m, [] { X().keyTap("Down", {"Alt_L"}); });
+    EXPECT_EQ(open, tries) << "the Preferences list: " << open << " of " << tries << " stayed open";
+    X().keyTap("Escape");
+    EXPECT_TRUE(X().waitUntil([&] { return !X().geometry(dialog).mapped; }));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/PopupFocus.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/Display.h"
@@ -82,6 +83,7 @@ void StartMoveSize(WindowImpl* w, void (*start)(unsigned long, int, int)) {
 }  // namespace
 
 void Create(WindowImpl* w) {
+    popupfocus::Install();
     w->systemMenu = std::make_unique<MenuImpl>();
     w->systemMenu->popup = new QMenu(w->top);
     QMenu* popup = w->systemMenu->popup;
