@@ -231,9 +231,12 @@ unsigned long NewPopup(const std::vector<unsigned long>& before) {
     return 0;
 }
 
-// Opens a popup by `open`, then waits a while for it to go by itself: a window manager whose
-// focus follows the pointer may take the focus away as the popup maps under the pointer.
-bool StaysOpen(MagnifierSession& m, const std::function<void()>& open) {
+// Opens a popup of `owner` by `open`, once the window manager has given `owner` the focus back,
+// then waits a while for the popup to go by itself: a window manager whose focus follows the
+// pointer may take the focus away as the popup maps under the pointer.
+bool StaysOpen(MagnifierSession& m, unsigned long owner, const std::function<void()>& open) {
+    unsigned long frame = X().topLevelOf(owner);
+    X().waitUntil([&] { unsigned long f = X().inputFocus(); return f > 1 && X().topLevelOf(f) == frame; });
     std::vector<unsigned long> before = X().overrideRedirectWindows();
     open();
     unsigned long popup = 0;
@@ -244,6 +247,7 @@ bool StaysOpen(MagnifierSession& m, const std::function<void()>& open) {
         X().keyTap("Escape");
         X().waitUntil([&] { return !X().geometry(popup).mapped; });
     }
+
     m.sync();
     return !closed;
 }
@@ -273,8 +277,10 @@ TEST_F(WindowManagerTest, PopupsOpenedUnderThePointerStayOpen) {
          }},
     };
     for (const Route& r : routes) {
+        // Fluxbox keeps Alt+Space for its own window menu.
+        if (std::string(r.why) == "Alt+Space" && X().windowManagerName() == "Fluxbox") continue;
         int open = 0, tries = 6;
-        for (int i = 0; i < tries; ++i) open += StaysOpen(m, [&] { r.open(i); });
+        for (int i = 0; i < tries; ++i) open += StaysOpen(m, m.top(), [&] { r.open(i); });
         EXPECT_EQ(open, tries) << r.why << ": " << open << " of " << tries << " stayed open";
     }
 
@@ -284,10 +290,43 @@ TEST_F(WindowManagerTest, PopupsOpenedUnderThePointerStayOpen) {
     Geometry d = X().geometry(dialog);
     X().movePointer(d.x + d.width * 38 / 152, d.y + d.height * 50 / 141);
     int open = 0, tries = 6;
-    for (int i = 0; i < tries; ++i) open += StaysOpen(m, [] { X().keyTap("Down", {"Alt_L"}); });
+    for (int i = 0; i < tries; ++i) open += StaysOpen(m, dialog, [] { X().keyTap("Down", {"Alt_L"}); });
     EXPECT_EQ(open, tries) << "the Preferences list: " << open << " of " << tries << " stayed open";
     X().keyTap("Escape");
     EXPECT_TRUE(X().waitUntil([&] { return !X().geometry(dialog).mapped; }));
+}
+
+TEST_F(WindowManagerTest, ARightClickBesideTheOpenSystemMenuOpensItThere) {
+    MagnifierSession m(X());
+    m.start();
+    Geometry c = m.clientGeometry();
+    std::vector<unsigned long> before = X().overrideRedirectWindows();
+    // Each click up and to the left of the last, outside the menu that opened there.
+    constexpr int kClicks = 6;
+    int moved = 0;
+    for (int i = 0; i < kClicks; ++i) {
+        int x = c.x + c.width - 10 - i * (c.width - 20) / kClicks, y = c.y + c.height - 10 - i * (c.height - 20) / kClicks;
+        X().click(x, y, 3);
+        unsigned long popup = 0;
+        bool there = X().waitUntil([&] {
+            popup = NewPopup(before);
+            Geometry g = X().geometry(popup);
+            return popup && g.mapped && std::abs(g.x - x) <= 2 && std::abs(g.y - y) <= 2;
+        }, std::chrono::seconds(3));
+        moved += there;
+        m.sync();
+    }
+    EXPECT_EQ(moved, kClicks) << moved << " of " << kClicks << " right clicks opened the menu where they were";
+    // The menu opened last has the keyboard: its About item by its key.
+    X().keyTap("a");
+    unsigned long box = 0;
+    EXPECT_TRUE(X().waitUntil([&] {
+        box = X().findWindowByName("About Orbisk");
+        return box && X().geometry(box).mapped;
+    }));
+    m.sync();
+    X().keyTap("Escape");
+    EXPECT_TRUE(X().waitUntil([&] { return !box || !X().geometry(box).mapped; }));
 }
 
 }  // namespace

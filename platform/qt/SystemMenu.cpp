@@ -1,13 +1,16 @@
 #include "platform/qt/SystemMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QWindow>
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/PointerState.h"
 #include "platform/qt/PopupFocus.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
@@ -80,6 +83,30 @@ void StartMoveSize(WindowImpl* w, void (*start)(unsigned long, int, int)) {
     start(static_cast<unsigned long>(handle->winId()), at.x(), at.y());
 }
 
+// Qt closes a popup on a press outside it and drops the press, and the release after it. A
+// right click in the picture while the menu is open is the user asking for it there.
+class ReopenOnRightClick : public QObject {
+public:
+    ReopenOnRightClick(WindowImpl* w, QMenu* popup) : QObject(popup), m_impl(w) { popup->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        auto* popup = static_cast<QMenu*>(watched);
+        QPoint at = press->globalPosition().toPoint();
+        if (press->button() != Qt::RightButton || popup->rect().contains(popup->mapFromGlobal(at))) return false;
+        QWidget* client = m_impl->client;
+        if (!client || QApplication::widgetAt(at) != client || pointer::Captor()) return false;
+        // After Qt has closed this one.
+        WindowImpl* w = m_impl;
+        QMetaObject::invokeMethod(client, [w, at] { Open(w, at); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    WindowImpl* m_impl;
+};
+
 }  // namespace
 
 void Create(WindowImpl* w) {
@@ -88,6 +115,7 @@ void Create(WindowImpl* w) {
     w->systemMenu->popup = new QMenu(w->top);
     QMenu* popup = w->systemMenu->popup;
     AddStandardItems(w);
+    new ReopenOnRightClick(w, popup);
     QObject::connect(popup, &QMenu::aboutToShow, w->top, [w] {
         UpdateStates(w);
         if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->systemMenu->handle), 0);
