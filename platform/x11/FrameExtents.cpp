@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/x11/EventMasks.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
 
@@ -88,7 +89,7 @@ bool Request(unsigned long window, Extents* out) {
     if (ReadProperty(dpy, w, out)) return true;
     if (!Supported(dpy, request)) return false;
 
-    XSelectInput(dpy, w, PropertyChangeMask);
+    eventmask::Add(w, PropertyChangeMask);
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -108,7 +109,7 @@ bool Request(unsigned long window, Extents* out) {
         while (XCheckTypedWindowEvent(dpy, w, PropertyNotify, &ignored)) {
         }
     }
-    XSelectInput(dpy, w, NoEventMask);
+    eventmask::Remove(w, PropertyChangeMask);
     return known;
 }
 

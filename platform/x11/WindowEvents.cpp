@@ -4,6 +4,7 @@
 
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
+#include "platform/x11/EventMasks.h"
 #include "platform/x11/XConnection.h"
 
 namespace windowevents {
@@ -35,9 +36,12 @@ std::vector<Window> ChainOf(Window w) {
 }
 
 // Selecting adds to what the server sends us; other clients' selections are their own.
+// The new chain first, so that a window in both never goes unselected.
 void Select(Watched& w) {
+    std::vector<Window> old = std::move(w.chain);
     w.chain = ChainOf(w.window);
-    for (Window c : w.chain) XSelectInput(xconn::Dpy(), c, kMask);
+    for (Window c : w.chain) eventmask::Add(c, kMask);
+    for (Window c : old) eventmask::Remove(c, kMask);
 }
 
 Watched* Owner(Window w) {
@@ -57,7 +61,11 @@ void Watch(unsigned long window) {
 }
 
 void Unwatch(unsigned long window) {
-    std::erase_if(g_watched, [window](const Watched& w) { return w.window == window; });
+    std::erase_if(g_watched, [window](const Watched& w) {
+        if (w.window != window) return false;
+        for (Window c : w.chain) eventmask::Remove(c, kMask);
+        return true;
+    });
 }
 
 int ConnectionFd() { return xconn::Dpy() ? ConnectionNumber(xconn::Dpy()) : -1; }
