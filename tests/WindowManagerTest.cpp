@@ -23,12 +23,8 @@ testx::XSession& X() { return testx::ScreenTest::X(); }
 
 class WindowManagerTest : public testx::ScreenTest {};
 
-// twm announces no frame and shifts a window that asks for static gravity by its frame's border.
-int PlacementTolerance() { return X().windowManagerRunning() ? 1 : 2; }
-
-bool CentredOn(const Geometry& frame, const Geometry& area, int tolerance) {
-    int x = area.x + (area.width - frame.width) / 2, y = area.y + (area.height - frame.height) / 2;
-    return std::abs(frame.x - x) <= tolerance && std::abs(frame.y - y) <= tolerance;
+bool CentredOn(const Geometry& frame, const Geometry& area) {
+    return frame.x == area.x + (area.width - frame.width) / 2 && frame.y == area.y + (area.height - frame.height) / 2;
 }
 
 std::string Describe(const Geometry& g) {
@@ -40,8 +36,9 @@ TEST_F(WindowManagerTest, TheWholeFrameOpensCentredOnTheWorkArea) {
     MagnifierSession m(X());
     m.start();
     Geometry work = X().workArea();
-    // A window manager that tells the frame only after the map gets the window moved once more.
-    EXPECT_TRUE(X().waitUntil([&] { return CentredOn(X().frameGeometry(m.top()), work, PlacementTolerance()); },
+    // A window manager that tells the frame only after the map gets the window moved once more;
+    // twm's frame has an X border of its own, outside its size.
+    EXPECT_TRUE(X().waitUntil([&] { return CentredOn(X().frameGeometry(m.top()), work); },
                               std::chrono::seconds(3)))
         << "frame " << Describe(X().frameGeometry(m.top())) << " on work area " << Describe(work);
 }
