@@ -100,6 +100,9 @@ TEST_F(WindowManagerTest, ModalDialogsAreDialogsOfTheMagnifierWithoutMinimiseOrM
         EXPECT_EQ(X().numbers(dialog, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{m.top()});
         std::vector<std::string> type = X().atomNames(dialog, "_NET_WM_WINDOW_TYPE");
         EXPECT_TRUE(!type.empty() && type.front() == "_NET_WM_WINDOW_TYPE_DIALOG") << (type.empty() ? "" : type.front());
+        // A taskbar or pager that lists every window it is not told to skip (icewm, fluxbox).
+        for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(X().hasNetWmState(dialog, state)) << state;
 
         std::vector<unsigned long> motif = X().numbers(dialog, "_MOTIF_WM_HINTS");
         ASSERT_GE(motif.size(), 3u) << "the frame's buttons are asked for";

@@ -15,6 +15,9 @@ void Shutdown();
 void Settle();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).
 void NameWindow(unsigned long window, const char* name);
+// Before the first map: asks taskbars and pagers to leave the window out, as a dialog of
+// another window that has its own entry.
+void KeepOffTaskbar(unsigned long window);
 // Asks the window manager to move or size a top-level window, led by the keyboard, with the
 // pointer at (x, y) on the screen.
 void StartKeyboardMove(unsigned long window, int x, int y);

@@ -1,6 +1,8 @@
 // The Qt backend's requests on the layer's own X connection.
 #include "platform/seam/Display.h"
 
+#include <X11/Xatom.h>
+
 #include <cstring>
 #include <string>
 
@@ -58,6 +60,17 @@ void NameWindow(unsigned long window, const char* name) {
     XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
     XFlush(dpy);
+}
+
+void KeepOffTaskbar(unsigned long window) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window) return;
+    Atom states[] = {XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False), XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False)};
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(states), 2);
+    // Qt adds its own states to what the property holds when it maps the window, on its own
+    // connection: this must be in place by then.
+    XSync(dpy, False);
 }
 
 void StartKeyboardMove(unsigned long window, int x, int y) { StartMoveResize(window, x, y, kMoveKeyboard); }
