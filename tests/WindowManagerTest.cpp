@@ -14,6 +14,9 @@
 #include "tests/support/ScreenTest.h"
 #include "tests/support/XSession.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 using testx::Geometry;
 using testx::MagnifierSession;
 
@@ -327,6 +330,91 @@ TEST_F(WindowManagerTest, ARightClickBesideTheOpenSystemMenuOpensItThere) {
     m.sync();
     X().keyTap("Escape");
     EXPECT_TRUE(X().waitUntil([&] { return !box || !X().geometry(box).mapped; }));
+}
+
+// Another program's ordinary window, which the window manager frames, at the place it asks for.
+class ManagedWindow {
+public:
+    ManagedWindow(int x, int y, int width, int height) : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = 0x3366CC;
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                                &attributes);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(display_, window_, &hints);
+        XStoreName(display_, window_, "orbisk-test-cover");
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~ManagedWindow() {
+        if (!display_) return;
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    ManagedWindow(const ManagedWindow&) = delete;
+    ManagedWindow& operator=(const ManagedWindow&) = delete;
+
+    unsigned long window() const { return window_; }
+    // As a program that keeps itself on top does.
+    void raise() {
+        XRaiseWindow(display_, window_);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+TEST_F(WindowManagerTest, AlwaysOnTopKeepsTheWindowAboveAWindowMappedOverIt) {
+    struct Case {
+        const char* why;
+        const char* ini;
+        bool above;
+    };
+    const Case cases[] = {
+        {"on top", "[Settings]\nOnTop=1\n", true},
+        {"not on top: the new window stays over it", "[Settings]\nOnTop=0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X(), c.ini);
+        m.start();
+        Geometry g = X().frameGeometry(m.top());
+        unsigned long frame = X().topLevelOf(m.top());
+        int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+        ASSERT_TRUE(m.sync());
+        ManagedWindow other(g.x + 20, g.y + 20, g.width / 2, g.height / 2);
+        ASSERT_TRUE(X().waitUntil([&] { return X().geometry(other.window()).mapped; }));
+        bool above = X().waitUntil([&] { return X().topLevelAt(cx, cy) == frame; }, std::chrono::seconds(2));
+        m.sync();
+        EXPECT_EQ(above, c.above) << "at the window's centre: " << std::hex << X().topLevelAt(cx, cy) << " frame " << frame << m.process().stderrText();
+        // Where the window manager keeps the above state, another window's raise does not pass it.
+        if (!c.above || X().windowManagerRunning()) continue;
+
+        // Another window that keeps itself on top as well: the magnifier gives way after a few rounds.
+        int takenBack = 0;
+        bool wasAbove = true;
+        X().waitUntil(
+            [&] {
+                bool isAbove = X().topLevelAt(cx, cy) == frame;
+                if (isAbove && !wasAbove) ++takenBack;
+                if (isAbove) other.raise();
+                wasAbove = isAbove;
+                return false;
+            },
+            std::chrono::seconds(2));
+        EXPECT_LE(takenBack, 4) << "the two windows went on raising each other";
+        EXPECT_NE(X().topLevelAt(cx, cy), frame);
+        EXPECT_TRUE(m.sync());
+    }
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ void Shutdown();
 void Settle();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).
 void NameWindow(unsigned long window, const char* name);
+// Whether the window manager keeps windows in the above state itself; without it (twm) a
+// top-most window has to raise itself.
+bool WindowManagerKeepsAbove();
+// Asks for a top-level window to go above its siblings, now.
+void Raise(unsigned long window);
 // Before the first map: asks taskbars and pagers to leave the window out, as a dialog of
 // another window that has its own entry.
 void KeepOffTaskbar(unsigned long window);

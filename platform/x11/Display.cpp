@@ -8,6 +8,7 @@
 
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/WindowManager.h"
 #include "platform/x11/XConnection.h"
 
 namespace display {
@@ -59,6 +60,18 @@ void NameWindow(unsigned long window, const char* name) {
     XStoreName(dpy, window, name);
     XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+    XFlush(dpy);
+}
+
+bool WindowManagerKeepsAbove() {
+    Display* dpy = xconn::Dpy();
+    return dpy && windowmanager::Supports(XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False));
+}
+
+void Raise(unsigned long window) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window) return;
+    XRaiseWindow(dpy, window);
     XFlush(dpy);
 }
 

@@ -44,6 +44,33 @@ void Select(Watched& w) {
     for (Window c : old) eventmask::Remove(c, kMask);
 }
 
+bool Overlap(const XWindowAttributes& a, const XWindowAttributes& b) {
+    int aw = a.width + 2 * a.border_width, ah = a.height + 2 * a.border_width;
+    int bw = b.width + 2 * b.border_width, bh = b.height + 2 * b.border_width;
+    return a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah;
+}
+
+// Whether a window the window manager manages lies over the frame: menus, tooltips and the
+// layer's own overlays are override-redirect and pass over it for a moment.
+bool CoveredByManaged(Window frame) {
+    Display* dpy = xconn::Dpy();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, xconn::Root(), &root, &parent, &children, &n)) return false;
+    std::vector<Window> stack(children, children + n);
+    if (children) XFree(children);
+    auto at = std::find(stack.begin(), stack.end(), frame);
+    XWindowAttributes mine{};
+    if (at == stack.end() || !XGetWindowAttributes(dpy, frame, &mine)) return false;
+    for (auto it = at + 1; it != stack.end(); ++it) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, *it, &a) && a.map_state == IsViewable && !a.override_redirect && a.c_class == InputOutput &&
+            Overlap(mine, a))
+            return true;
+    }
+    return false;
+}
+
 Watched* Owner(Window w) {
     for (Watched& watched : g_watched)
         if (std::find(watched.chain.begin(), watched.chain.end(), w) != watched.chain.end()) return &watched;
@@ -86,6 +113,9 @@ std::vector<Event> Take() {
         if (!w) continue;
         Kind kind = Kind::Changed;
         if (e.type == UnmapNotify) kind = Kind::Unmapped;
+        if (e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured && !w->chain.empty() &&
+            about == w->chain.back() && CoveredByManaged(about))
+            events.push_back({w->window, Kind::Covered});
         if (e.type == DestroyNotify && about == w->window) kind = Kind::Destroyed;
         events.push_back({w->window, kind});
         if (kind == Kind::Destroyed) {
