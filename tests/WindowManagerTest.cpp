@@ -418,3 +418,95 @@ TEST_F(WindowManagerTest, AlwaysOnTopKeepsTheWindowAboveAWindowMappedOverIt) {
 }
 
 }  // namespace
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The system menu's Move and Size where the program leads them: twm has no request for it, and
+// fluxbox takes the request but leaves the keyboard alone.
+TEST_F(WindowManagerTest, TheSystemMenusMoveAndSizeFollowTheKeysAndTheMouse) {
+    // Each window manager that leads them has its own steps and keys.
+    std::string wm = X().windowManagerName();
+    if (!wm.empty() && wm != "Fluxbox") GTEST_SKIP() << wm << " leads the move and the size itself";
+    struct Case {
+        const char* why;
+        const char* item;
+        std::vector<const char*> keys;
+        testx::Point drag;  // the pointer's way after the keys, in two halves
+        const char* endKey;  // else a left click ends it
+        int dx, dy, dw, dh;  // which way the frame's place and size go
+    };
+    const Case cases[] = {
+        {"moved by the arrows and kept with Enter", "m", {"Right", "Right", "Right", "Down", "Down"}, {}, "Return", 1, 1, 0, 0},
+        {"moved by the mouse and kept with a click", "m", {}, {60, 40}, nullptr, 1, 1, 0, 0},
+        {"a move put back with Escape", "m", {"Right", "Right", "Up"}, {}, "Escape", 0, 0, 0, 0},
+        {"sized by the arrows: the first picks the edge", "s", {"Right", "Right", "Right", "Down", "Down", "Down"}, {},
+         "Return", 0, 0, 1, 1},
+        {"sized by the mouse towards the bottom right", "s", {}, {60, 40}, nullptr, 0, 0, 1, 1},
+        {"a size put back with Escape", "s", {"Right", "Right", "Right"}, {}, "Escape", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MagnifierSession m(X());
+        m.start();
+        Geometry c0 = m.clientGeometry();
+        testx::Point inPicture{c0.x + c0.width / 2, c0.y + c0.height / 2};
+        X().movePointer(inPicture.x, inPicture.y);
+        unsigned long frame = X().topLevelOf(m.top());
+        ASSERT_TRUE(X().waitUntil([&] { unsigned long f = X().inputFocus(); return f > 1 && X().topLevelOf(f) == frame; }));
+        // Where it first opens, once the window manager has framed it.
+        Geometry work = X().workArea();
+        ASSERT_TRUE(X().waitUntil([&] { return CentredOn(X().frameGeometry(m.top()), work); }, std::chrono::seconds(3)));
+        Geometry before = X().frameGeometry(m.top());
+        std::size_t menus = m.messages(kWmInitMenu).size(), commands = m.messages(kWmSysCommand).size();
+        // The picture's pointer, which the picture shows again when the menu has closed.
+        std::vector<std::uint32_t> cursor = X().cursorImage().argb;
+        X().click(inPicture.x, inPicture.y, 3);
+        ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; }) && m.sync());
+        // Out of the way of the menu, which opened at the centre.
+        X().movePointer(c0.x + 4, c0.y + 4);
+        X().keyTap(c.item);
+        ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSysCommand).size() > commands; }));
+        // Once it has the keys, the pointer goes to the window's centre and shows the move.
+        Geometry top = X().geometry(m.top());
+        testx::Point centre{top.x + (top.width - 1) / 2, top.y + (top.height - 1) / 2};
+        ASSERT_TRUE(X().waitUntil([&] { return X().pointer() == centre && X().cursorImage().argb != cursor; },
+                                  std::chrono::seconds(3)))
+            << "no move or size began";
+        for (const char* key : c.keys) X().keyTap(key);
+        if (c.drag.x || c.drag.y) {
+            for (int half = 0; half < 2; ++half) {
+                testx::Point p = X().pointer();
+                X().movePointer(p.x + c.drag.x / 2, p.y + c.drag.y / 2);
+                m.sync();
+            }
+        }
+        // Every way changes the frame before its end keeps or undoes it.
+        auto same = [&](const Geometry& g) {
+            return g.x == before.x && g.y == before.y && g.width == before.width && g.height == before.height;
+        };
+        EXPECT_TRUE(X().waitUntil([&] { return !same(X().frameGeometry(m.top())); }, std::chrono::seconds(3)));
+        if (c.endKey)
+            X().keyTap(c.endKey);
+        else
+            X().click(X().pointer().x, X().pointer().y);
+        auto settled = [&] {
+            Geometry g = X().frameGeometry(m.top());
+            return Sign(g.x - before.x) == c.dx && Sign(g.y - before.y) == c.dy && Sign(g.width - before.width) == c.dw &&
+                   Sign(g.height - before.height) == c.dh;
+        };
+        EXPECT_TRUE(X().waitUntil(settled, std::chrono::seconds(3)))
+            << "from " << Describe(before) << " to " << Describe(X().frameGeometry(m.top()));
+        // The keys went to the move alone, and once it is over they reach the program again
+        // (over the picture, where twm sends them).
+        EXPECT_TRUE(m.sync());
+        EXPECT_TRUE(m.messages(kWmKeyDown).empty()) << m.messages(kWmKeyDown).front();
+        Geometry after = m.clientGeometry();
+        X().movePointer(after.x + after.width / 2, after.y + after.height / 2);
+        X().keyTap("F5");
+        EXPECT_TRUE(m.waitFor([&] { return !m.messages(kWmKeyDown).empty(); })) << "the keys reach the program again";
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/MoveSize.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/PopupFocus.h"
 #include "platform/qt/WindowImpl.h"
@@ -75,12 +76,22 @@ UINT IdOf(const MenuImpl* menu, const QAction* action) {
     return 0;
 }
 
-// The window manager moves or sizes the window, led by the arrow keys, as after the menu's Move.
-void StartMoveSize(WindowImpl* w, void (*start)(unsigned long, int, int)) {
+// The window manager moves or sizes the window, led by the arrow keys, where it offers to;
+// where it does not, or takes the request and leaves the keyboard alone, the layer does.
+void StartMoveSize(WindowImpl* w, movesize::Mode mode) {
     QWindow* handle = w->top ? w->top->windowHandle() : nullptr;
     if (!handle) return;
+    if (!display::WindowManagerMovesResizes()) {
+        movesize::Start(w, mode);
+        return;
+    }
     QPoint at = QCursor::pos();
-    start(static_cast<unsigned long>(handle->winId()), at.x(), at.y());
+    auto window = static_cast<unsigned long>(handle->winId());
+    if (mode == movesize::Mode::Move)
+        display::StartKeyboardMove(window, at.x(), at.y());
+    else
+        display::StartKeyboardSize(window, at.x(), at.y());
+    movesize::StartUnlessTaken(w, mode);
 }
 
 // Qt closes a popup on a press outside it and drops the press, and the release after it. A
@@ -160,8 +171,8 @@ LRESULT DefaultCommand(CWnd* wnd, WindowImpl* w, WPARAM command) {
         case SC_MINIMIZE: top->showMinimized(); return 0;
         case SC_MAXIMIZE: top->showMaximized(); return 0;
         case SC_RESTORE: top->showNormal(); return 0;
-        case SC_MOVE: StartMoveSize(w, display::StartKeyboardMove); return 0;
-        case SC_SIZE: StartMoveSize(w, display::StartKeyboardSize); return 0;
+        case SC_MOVE: StartMoveSize(w, movesize::Mode::Move); return 0;
+        case SC_SIZE: StartMoveSize(w, movesize::Mode::Size); return 0;
         default: return 0;
     }
 }

@@ -6,7 +6,8 @@
 //  - Dialog.h, ComboBox.h: dialogs built from templates, the modal loop, their controls and
 //    default button (Dialog.cpp, DialogControls.cpp, ControlProc.cpp, NotifyStatic.cpp,
 //    DefaultButton.cpp, ComboBox.cpp, DropDownList.cpp)
-//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp)
+//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp), its Move
+//    and Size where the window manager leads neither (MoveSize.cpp)
 //  - Keyboard.h: the modifier state of the event being handled (Keyboard.cpp)
 //  - Icon.h: icons and cursors (IconCache.cpp, PointerState.cpp); the icon theme's PNGs at
 //    build time (IconExport.cpp)

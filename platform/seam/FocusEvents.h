@@ -7,5 +7,8 @@ namespace focusevents {
 // happened while a grab held the keyboard: the grab still gets every key, so nothing the
 // program shows has lost the keyboard.
 bool LostWhileGrabbed(const void* event);
+// Whether it is a focus-out because another client took the keyboard with a grab, as a window
+// manager does when it leads a move.
+bool LostToGrab(const void* event);
 
 }  // namespace focusevents

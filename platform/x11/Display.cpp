@@ -68,6 +68,26 @@ bool WindowManagerKeepsAbove() {
     return dpy && windowmanager::Supports(XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False));
 }
 
+bool WindowManagerMovesResizes() {
+    Display* dpy = xconn::Dpy();
+    return dpy && windowmanager::Supports(XInternAtom(dpy, "_NET_WM_MOVERESIZE", False));
+}
+
+void PlaceWindow(unsigned long window, int x, int y, int width, int height) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window || width < 1 || height < 1) return;
+    auto w = static_cast<Window>(window);
+    // Static gravity: the position is the window's own, whatever frame the window manager adds.
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(dpy, w, &hints, &supplied);
+    hints.flags |= PWinGravity;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(dpy, w, &hints);
+    XMoveResizeWindow(dpy, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(dpy);
+}
+
 void Raise(unsigned long window) {
     Display* dpy = xconn::Dpy();
     if (!dpy || !window) return;
