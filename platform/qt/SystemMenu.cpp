@@ -1,13 +1,18 @@
 #include "platform/qt/SystemMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QWindow>
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
+#include "platform/qt/MoveSize.h"
+#include "platform/qt/PointerState.h"
+#include "platform/qt/PopupFocus.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/Display.h"
@@ -71,21 +76,57 @@ UINT IdOf(const MenuImpl* menu, const QAction* action) {
     return 0;
 }
 
-// The window manager moves or sizes the window, led by the arrow keys, as after the menu's Move.
-void StartMoveSize(WindowImpl* w, void (*start)(unsigned long, int, int)) {
+// The window manager moves or sizes the window, led by the arrow keys, where it offers to;
+// where it does not, or takes the request and leaves the keyboard alone, the layer does.
+void StartMoveSize(WindowImpl* w, movesize::Mode mode) {
     QWindow* handle = w->top ? w->top->windowHandle() : nullptr;
     if (!handle) return;
+    if (!display::WindowManagerMovesResizes()) {
+        movesize::Start(w, mode);
+        return;
+    }
     QPoint at = QCursor::pos();
-    start(static_cast<unsigned long>(handle->winId()), at.x(), at.y());
+    auto window = static_cast<unsigned long>(handle->winId());
+    if (mode == movesize::Mode::Move)
+        display::StartKeyboardMove(window, at.x(), at.y());
+    else
+        display::StartKeyboardSize(window, at.x(), at.y());
+    movesize::StartUnlessTaken(w, mode);
 }
+
+// Qt closes a popup on a press outside it and drops the press, and the release after it. A
+// right click in the picture while the menu is open is the user asking for it there.
+class ReopenOnRightClick : public QObject {
+public:
+    ReopenOnRightClick(WindowImpl* w, QMenu* popup) : QObject(popup), m_impl(w) { popup->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        auto* popup = static_cast<QMenu*>(watched);
+        QPoint at = press->globalPosition().toPoint();
+        if (press->button() != Qt::RightButton || popup->rect().contains(popup->mapFromGlobal(at))) return false;
+        QWidget* client = m_impl->client;
+        if (!client || QApplication::widgetAt(at) != client || pointer::Captor()) return false;
+        // After Qt has closed this one.
+        WindowImpl* w = m_impl;
+        QMetaObject::invokeMethod(client, [w, at] { Open(w, at); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    WindowImpl* m_impl;
+};
 
 }  // namespace
 
 void Create(WindowImpl* w) {
+    popupfocus::Install();
     w->systemMenu = std::make_unique<MenuImpl>();
     w->systemMenu->popup = new QMenu(w->top);
     QMenu* popup = w->systemMenu->popup;
     AddStandardItems(w);
+    new ReopenOnRightClick(w, popup);
     QObject::connect(popup, &QMenu::aboutToShow, w->top, [w] {
         UpdateStates(w);
         if (w->wnd) w->wnd->WindowProc(WM_INITMENU, reinterpret_cast<WPARAM>(&w->systemMenu->handle), 0);
@@ -130,8 +171,8 @@ LRESULT DefaultCommand(CWnd* wnd, WindowImpl* w, WPARAM command) {
         case SC_MINIMIZE: top->showMinimized(); return 0;
         case SC_MAXIMIZE: top->showMaximized(); return 0;
         case SC_RESTORE: top->showNormal(); return 0;
-        case SC_MOVE: StartMoveSize(w, display::StartKeyboardMove); return 0;
-        case SC_SIZE: StartMoveSize(w, display::StartKeyboardSize); return 0;
+        case SC_MOVE: StartMoveSize(w, movesize::Mode::Move); return 0;
+        case SC_SIZE: StartMoveSize(w, movesize::Mode::Size); return 0;
         default: return 0;
     }
 }

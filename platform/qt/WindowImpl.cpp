@@ -145,6 +145,8 @@ std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, Window
 }
 
 void Show(WindowImpl* w) {
+    // An owned window is a dialog of its owner, which has the taskbar entry.
+    if (w->top->parentWidget() && !w->top->isVisible()) display::KeepOffTaskbar(static_cast<unsigned long>(w->top->winId()));
     w->top->show();
     w->top->raise();
     w->top->activateWindow();

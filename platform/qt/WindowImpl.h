@@ -6,7 +6,8 @@
 //  - Dialog.h, ComboBox.h: dialogs built from templates, the modal loop, their controls and
 //    default button (Dialog.cpp, DialogControls.cpp, ControlProc.cpp, NotifyStatic.cpp,
 //    DefaultButton.cpp, ComboBox.cpp, DropDownList.cpp), their focus cues (FocusCues.cpp)
-//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp)
+//  - Menu.h: the menu bar and the window's own system menu (Menu.cpp, SystemMenu.cpp), its Move
+//    and Size where the window manager leads neither (MoveSize.cpp)
 //  - Accessible.h: the windows as assistive technology reads them, frames and dialogs, the
 //    program's annotations, hidden controls left out (AccessibleObjects.cpp)
 //  - Keyboard.h: the modifier state of the event being handled (Keyboard.cpp)

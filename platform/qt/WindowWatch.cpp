@@ -1,6 +1,7 @@
 #include "platform/qt/WindowWatch.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -8,9 +9,10 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <utility>
+#include <chrono>
 #include <vector>
 
+#include "platform/seam/Display.h"
 #include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
 #include "platform/qt/PointerState.h"
@@ -20,19 +22,53 @@
 namespace windowwatch {
 namespace {
 
-std::vector<std::pair<unsigned long, WindowImpl*>> g_windows;
+struct Watched {
+    unsigned long xid;
+    WindowImpl* w;
+    // Raises of a top-most window that another window covered again at once.
+    std::chrono::steady_clock::time_point lastRaise{};
+    int contested = 0;
+};
+
+std::vector<Watched> g_windows;
 QSocketNotifier* g_notifier = nullptr;
 
-WindowImpl* Find(unsigned long xid) {
-    for (auto& [id, w] : g_windows)
-        if (id == xid) return w;
+Watched* Find(unsigned long xid) {
+    for (Watched& entry : g_windows)
+        if (entry.xid == xid) return &entry;
     return nullptr;
 }
 
+// Covered again this soon after a raise, it was another top-most window that answered.
+constexpr std::chrono::milliseconds kContestedWithin{500};
+// Past this many answered raises in a row, that window is left on top: two windows that each
+// keep themselves above would otherwise raise each other without end.
+constexpr int kMaxContested = 3;
+
+// Where the window manager keeps no above state, a top-most window raises itself when a
+// window is put over it. Not over its own open popup or modal dialog, which are above it.
+void KeepAbove(Watched& entry) {
+    WindowImpl* w = entry.w;
+    if (!w->onTop || !w->top || !w->top->isEnabled() || w->top->isMinimized() || QApplication::activePopupWidget())
+        return;
+    if (display::WindowManagerKeepsAbove()) return;
+    auto now = std::chrono::steady_clock::now();
+    entry.contested = now - entry.lastRaise < kContestedWithin ? entry.contested + 1 : 0;
+    if (entry.contested >= kMaxContested) return;
+    entry.lastRaise = now;
+    // On the layer's connection, flushed at once: this runs as the event loop is about to block,
+    // after Qt has sent what it had.
+    display::Raise(entry.xid);
+}
+
 void Handle(const windowevents::Event& e) {
-    WindowImpl* w = Find(e.window);
-    if (!w) return;
+    Watched* entry = Find(e.window);
+    if (!entry) return;
+    WindowImpl* w = entry->w;
     switch (e.kind) {
+        case windowevents::Kind::Covered:
+            KeepAbove(*entry);
+            break;
         case windowevents::Kind::Unmapped:
             pointer::CaptureLost(w);
             break;
@@ -96,14 +132,14 @@ void Start(WindowImpl* w) {
     Connect();
     auto xid = static_cast<unsigned long>(w->top->winId());
     Stop(w);
-    g_windows.emplace_back(xid, w);
+    g_windows.push_back({xid, w});
     windowevents::Watch(xid);
 }
 
 void Stop(WindowImpl* w) {
-    std::erase_if(g_windows, [w](const auto& entry) {
-        if (entry.second != w) return false;
-        windowevents::Unwatch(entry.first);
+    std::erase_if(g_windows, [w](const Watched& entry) {
+        if (entry.w != w) return false;
+        windowevents::Unwatch(entry.xid);
         return true;
     });
 }

@@ -27,6 +27,18 @@ void Abandon();
 void Settle();
 // Names a native window for other X clients (WM_NAME and _NET_WM_NAME).
 void NameWindow(unsigned long window, const char* name);
+// Whether the window manager keeps windows in the above state itself; without it (twm) a
+// top-most window has to raise itself.
+bool WindowManagerKeepsAbove();
+// Asks for a top-level window's own place and size on the screen, frame aside.
+void PlaceWindow(unsigned long window, int x, int y, int width, int height);
+// Asks for a top-level window to go above its siblings, now.
+void Raise(unsigned long window);
+// Before the first map: asks taskbars and pagers to leave the window out, as a dialog of
+// another window that has its own entry.
+void KeepOffTaskbar(unsigned long window);
+// Whether the window manager takes requests to move or size a window (_NET_WM_MOVERESIZE).
+bool WindowManagerMovesResizes();
 // Asks the window manager to move or size a top-level window, led by the keyboard, with the
 // pointer at (x, y) on the screen.
 void StartKeyboardMove(unsigned long window, int x, int y);

@@ -11,6 +11,7 @@ enum class Kind {
     Unmapped,   // the window or one of its ancestors was unmapped: a grab on it has ended
     Changed,    // reparented or its visibility changed: look again
     Destroyed,  // the window itself is gone
+    Covered,    // another program's managed window was stacked over part of it
 };
 
 struct Event {

@@ -1,6 +1,8 @@
 // The Qt backend's requests on the layer's own X connection.
 #include "platform/seam/Display.h"
 
+#include <X11/Xatom.h>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/RepaintUnder.h"
+#include "platform/x11/WindowManager.h"
 #include "platform/x11/XConnection.h"
 
 namespace display {
@@ -117,6 +120,49 @@ void NameWindow(unsigned long window, const char* name) {
     XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
     XFlush(dpy);
+}
+
+bool WindowManagerKeepsAbove() {
+    Display* dpy = xconn::Dpy();
+    return dpy && windowmanager::Supports(XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False));
+}
+
+bool WindowManagerMovesResizes() {
+    Display* dpy = xconn::Dpy();
+    return dpy && windowmanager::Supports(XInternAtom(dpy, "_NET_WM_MOVERESIZE", False));
+}
+
+void PlaceWindow(unsigned long window, int x, int y, int width, int height) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window || width < 1 || height < 1) return;
+    auto w = static_cast<Window>(window);
+    // Static gravity: the position is the window's own, whatever frame the window manager adds.
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(dpy, w, &hints, &supplied);
+    hints.flags |= PWinGravity;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(dpy, w, &hints);
+    XMoveResizeWindow(dpy, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(dpy);
+}
+
+void Raise(unsigned long window) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window) return;
+    XRaiseWindow(dpy, window);
+    XFlush(dpy);
+}
+
+void KeepOffTaskbar(unsigned long window) {
+    Display* dpy = xconn::Dpy();
+    if (!dpy || !window) return;
+    Atom states[] = {XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False), XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False)};
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(states), 2);
+    // Qt adds its own states to what the property holds when it maps the window, on its own
+    // connection: this must be in place by then.
+    XSync(dpy, False);
 }
 
 void StartKeyboardMove(unsigned long window, int x, int y) { StartMoveResize(window, x, y, kMoveKeyboard); }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/x11/EventMasks.h"
+#include "platform/x11/WindowManager.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
 
@@ -17,22 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds kAnswerDeadline{100};
 
 using XData = xown::Data<unsigned char>;
-
-bool Supported(Display* dpy, Atom request) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(dpy, xconn::Root(), XInternAtom(dpy, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
-                           &type, &format, &count, &after, &raw) != Success)
-        return false;
-    XData data(raw);
-    if (!data || format != 32) return false;
-    auto* atoms = reinterpret_cast<const Atom*>(data.get());
-    for (unsigned long i = 0; i < count; ++i)
-        if (atoms[i] == request) return true;
-    return false;
-}
 
 bool ReadProperty(Display* dpy, Window w, Extents* out) {
     Atom type = 0;
@@ -86,9 +72,9 @@ bool Request(unsigned long window, Extents* out) {
     auto w = static_cast<Window>(window);
     Atom request = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
     if (ReadProperty(dpy, w, out)) return true;
-    if (!Supported(dpy, request)) return false;
+    if (!windowmanager::Supports(request)) return false;
 
-    XSelectInput(dpy, w, PropertyChangeMask);
+    eventmask::Add(w, PropertyChangeMask);
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -108,7 +94,7 @@ bool Request(unsigned long window, Extents* out) {
         while (XCheckTypedWindowEvent(dpy, w, PropertyNotify, &ignored)) {
         }
     }
-    XSelectInput(dpy, w, NoEventMask);
+    eventmask::Remove(w, PropertyChangeMask);
     return known;
 }
 

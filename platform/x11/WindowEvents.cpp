@@ -5,6 +5,7 @@
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/DisplayFigure.h"
+#include "platform/x11/EventMasks.h"
 #include "platform/x11/XConnection.h"
 
 namespace windowevents {
@@ -36,9 +37,39 @@ std::vector<Window> ChainOf(Window w) {
 }
 
 // Selecting adds to what the server sends us; other clients' selections are their own.
+// The new chain first, so that a window in both never goes unselected.
 void Select(Watched& w) {
+    std::vector<Window> old = std::move(w.chain);
     w.chain = ChainOf(w.window);
-    for (Window c : w.chain) XSelectInput(xconn::Dpy(), c, kMask);
+    for (Window c : w.chain) eventmask::Add(c, kMask);
+    for (Window c : old) eventmask::Remove(c, kMask);
+}
+
+bool Overlap(const XWindowAttributes& a, const XWindowAttributes& b) {
+    int aw = a.width + 2 * a.border_width, ah = a.height + 2 * a.border_width;
+    int bw = b.width + 2 * b.border_width, bh = b.height + 2 * b.border_width;
+    return a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + bh && b.y < a.y + ah;
+}
+
+// Whether a window the window manager manages lies over the frame: menus, tooltips and the
+// layer's own overlays are override-redirect and pass over it for a moment.
+bool CoveredByManaged(Window frame) {
+    Display* dpy = xconn::Dpy();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, xconn::Root(), &root, &parent, &children, &n)) return false;
+    std::vector<Window> stack(children, children + n);
+    if (children) XFree(children);
+    auto at = std::find(stack.begin(), stack.end(), frame);
+    XWindowAttributes mine{};
+    if (at == stack.end() || !XGetWindowAttributes(dpy, frame, &mine)) return false;
+    for (auto it = at + 1; it != stack.end(); ++it) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, *it, &a) && a.map_state == IsViewable && !a.override_redirect && a.c_class == InputOutput &&
+            Overlap(mine, a))
+            return true;
+    }
+    return false;
 }
 
 Watched* Owner(Window w) {
@@ -58,7 +89,11 @@ void Watch(unsigned long window) {
 }
 
 void Unwatch(unsigned long window) {
-    std::erase_if(g_watched, [window](const Watched& w) { return w.window == window; });
+    std::erase_if(g_watched, [window](const Watched& w) {
+        if (w.window != window) return false;
+        for (Window c : w.chain) eventmask::Remove(c, kMask);
+        return true;
+    });
 }
 
 int ConnectionFd() { return xconn::Dpy() ? ConnectionNumber(xconn::Dpy()) : -1; }
@@ -79,6 +114,9 @@ std::vector<Event> Take() {
         if (!w) continue;
         Kind kind = Kind::Changed;
         if (e.type == UnmapNotify) kind = Kind::Unmapped;
+        if (e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured && !w->chain.empty() &&
+            about == w->chain.back() && CoveredByManaged(about))
+            events.push_back({w->window, Kind::Covered});
         if (e.type == DestroyNotify && about == w->window) kind = Kind::Destroyed;
         events.push_back({w->window, kind});
         if (kind == Kind::Destroyed) {

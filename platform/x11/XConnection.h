@@ -13,6 +13,8 @@
 //  - seam/Monitors.h, seam/FrameExtents.h: the monitors and work area, and the window manager's
 //    frame around a window, for placing windows (Monitors.cpp, FrameExtents.cpp)
 //  - seam/WindowEvents.h: what other clients do to the program's windows (WindowEvents.cpp)
+//  - seam/FocusEvents.h, seam/PointerEvents.h: Qt's own X events read for the Qt backend
+//    (FocusEvents.cpp, PointerEvents.cpp)
 //  - the connection itself, X errors to the trace, RandR screen changes (XConnection.cpp)
 // Asks of the Qt backend, through seam/NativeWindow.h only: which native window a window's
 // client area is and whether drawing into it reaches the screen. Windows, widgets, text and
