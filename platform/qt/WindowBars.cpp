@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Wnd.h"
 #include "platform/qt/MenuImpl.h"
@@ -106,6 +107,20 @@ void CreateScrollBar(WindowImpl* w) {
     w->hscroll = bar;
 }
 
+namespace {
+
+// The next size up that is a whole number of the screen's pixels: a minimum that falls between
+// two pixels makes the window manager size the window again, a pixel off, once it is shown.
+int WholeDevicePixels(int logical, double ratio) {
+    for (int v = logical; v < logical + 8; ++v) {
+        double device = v * ratio;
+        if (std::abs(device - std::round(device)) < 1e-6) return v;
+    }
+    return logical;
+}
+
+}  // namespace
+
 void SetMinimumSize(WindowImpl* w) {
     // A picture this small still shows where the focus point is and that it is magnified.
     constexpr int kPicture = 16;
@@ -115,7 +130,8 @@ void SetMinimumSize(WindowImpl* w) {
     if (w->menuBar) width = std::max(width, MenuBarWidth(w->menuBar) - 2 * edge);
     int bars = (w->menuBar ? w->menuBar->heightForWidth(width + 2 * edge) : 0) +
                (w->hscroll ? w->hscroll->sizeHint().height() : 0);
-    w->top->setMinimumSize(width + 2 * edge, kPicture + bars + 2 * edge);
+    const double ratio = w->top->devicePixelRatioF();
+    w->top->setMinimumSize(WholeDevicePixels(width + 2 * edge, ratio), WholeDevicePixels(kPicture + bars + 2 * edge, ratio));
 }
 
 }  // namespace windowimpl
