@@ -233,11 +233,15 @@ int main(int argc, char** argv) {
     std::string profile = std::filesystem::temp_directory_path() / ("orbisk-bench-" + std::to_string(getpid()) + ".ini");
     if (wayland) {
         std::string why;
-        if (!screencast::Start(profile, &why)) {
-            std::fprintf(stderr, "orbisk_capture_bench: no screen cast: %s\n", why.c_str());
+        screencast::Start(profile, [&why](const std::string& w) { why = w; });
+        QElapsedTimer t;
+        t.start();
+        while (Frames() == 0 && why.empty() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (Frames() == 0) {
+            std::fprintf(stderr, "orbisk_capture_bench: no screen cast: %s\n", why.empty() ? "no frame" : why.c_str());
             return 1;
         }
-        NextFrame(0);
     }
     std::printf("path: %s\n", wayland ? "screen-cast stream (Wayland)" : "X root window");
     for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}}) {

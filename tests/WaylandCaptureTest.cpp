@@ -1,10 +1,13 @@
 // The magnifier on a Wayland desktop (scripts/with-xvfb --wayland): its picture comes through
 // the screen-cast portal, checked against a known background that X clients cannot read; the
-// monitor chosen is kept; auto update follows what X knows of the pointer; and without a portal
-// it says so once and runs on.
+// monitor chosen is kept, and a user may take their time choosing it; auto update follows what
+// X knows of the pointer, and idles on a still screen; a cast that dies comes back; and without
+// a picture the window says why, once on standard error and in its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -83,14 +86,26 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
 // reaches the screen a moment after the program has handled the key, so the picture counts
 // as shown only when two refreshes in a row give it.
 bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
-                  const testx::Expectation& expected, std::string* first) {
+                  const testx::Expectation& expected, std::string* first,
+                  std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     int inARow = 0;
     return m.waitFor([&] {
         x.keyTap("F5");
         bool right = m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
         inARow = right ? inARow + 1 : 0;
         return inARow == 2;
-    });
+    }, deadline);
+}
+
+// The box the window draws over its picture while the cast gives none: its dark grey, with
+// white letters in it.
+bool ShowsNotice(const Image& client) {
+    int box = 0, letters = 0;
+    for (std::uint32_t p : client.pixels) {
+        box += (p & 0xffffff) == 0x303030;
+        letters += (p & 0xffffff) == 0xffffff;
+    }
+    return box > 1000 && letters > 50;
 }
 
 testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
@@ -256,10 +271,13 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         MagnifierSession m(X(), ini);
-        m.start();  // the screen cast has started before the window is made
-        ini = m.readIni();
-        std::string kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
-        EXPECT_NE(kept, "") << ini;
+        m.start();
+        std::string kept;
+        EXPECT_TRUE(m.waitFor([&] {
+            ini = m.readIni();
+            kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
+            return !kept.empty();
+        })) << ini;
         if (run > 0) {
             EXPECT_EQ(kept, token);
         }
@@ -269,9 +287,12 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     }
 }
 
-// One line on standard error, naming the session and why, and the window runs on.
-void ExpectOneWarningAndRunning(MagnifierSession& m, const std::string& why) {
+// One line on standard error, naming the session and why; the window says so in its picture
+// and runs on.
+void ExpectOneWarningAndRunning(testx::WaylandDesktop& desktop, MagnifierSession& m, const std::string& why) {
     m.start();
+    ASSERT_TRUE(m.waitFor([&] { return !m.process().stderrText().empty(); }));
+    EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(desktop, m)); }));
     ASSERT_TRUE(m.sync());
     std::string err = m.process().stderrText();
     EXPECT_EQ(Lines(err), 1) << err;
@@ -284,12 +305,144 @@ TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
     MagnifierSession m(X(), Settings(2));
     // No session bus at all: no portal can answer.
     m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    ExpectOneWarningAndRunning(m, "no session bus");
+    ExpectOneWarningAndRunning(Desktop(), m, "no session bus");
 }
 
 // Only in the bed whose portal declines (the wayland-refused row of the test matrix).
 TEST_F(WaylandCaptureTest, RefusedCastWarnsOnceAndRuns) {
     MagnifierSession m(X(), Settings(2));
-    ExpectOneWarningAndRunning(m, "refused");
+    ExpectOneWarningAndRunning(Desktop(), m, "refused");
     EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "");
+    // F5 asks again; declined again (the window captures anew when the answer comes), the
+    // notice stays and nothing more is said.
+    std::size_t sizes = m.messages(kWmSize).size();
+    X().keyTap("F5");
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSize).size() > sizes; })) << "no answer came";
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(ShowsNotice(ShownClient(Desktop(), m)));
+    EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
+}
+
+// The bed's monitor chooser answers late, as a user who takes their time, for one test.
+class SlowChooser {
+public:
+    SlowChooser(testx::WaylandDesktop& desktop, int seconds) : desktop_(desktop) {
+        desktop_.control("chooser-delay " + std::to_string(seconds));
+    }
+    ~SlowChooser() { desktop_.control("chooser-delay 0"); }
+    SlowChooser(const SlowChooser&) = delete;
+    SlowChooser& operator=(const SlowChooser&) = delete;
+
+private:
+    testx::WaylandDesktop& desktop_;
+};
+
+// Longer than any fixed wait for the portal's answer: the window is up meanwhile and says it
+// is asking, and the picture comes by itself once the monitor is chosen.
+TEST_F(WaylandCaptureTest, AChoiceThatTakesLongGivesThePictureWithTheWindowShownMeanwhile) {
+    SlowChooser slow(Desktop(), 7);
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+    EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "") << "already chosen";
+    Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+    testx::Expectation expected = testx::ZoomedView(X(), capture, 1, true, false);
+    std::string first;
+    EXPECT_TRUE(m.waitFor([&] { return testx::CountMismatches(ShownClient(Desktop(), m), expected, &first) == 0; },
+                          std::chrono::seconds(30)))
+        << first;
+    EXPECT_EQ(m.process().stderrText(), "");
+}
+
+// A service of the desktop dies under a running cast and is started again. The portal kept the
+// choice, so the cast opens again by itself; with the choice forgotten, F5 asks for it.
+TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
+    struct Loss {
+        const char* what;
+        std::vector<std::string> stop, start;
+        bool forgetChoice;
+    };
+    const Loss losses[] = {
+        {"the portal's backend", {"stop-backend"}, {"start-backend"}, false},
+        {"PipeWire, choice forgotten", {"stop-pipewire"}, {"start-pipewire", "start-backend"}, true},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        MagnifierSession m(X(), Settings(1));
+        StartInTheCorner(X(), Desktop(), m);
+        Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+        testx::Expectation expected = testx::ZoomedView(X(), capture, 1, true, false);
+        std::string first;
+        ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+        ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
+        if (loss.forgetChoice) std::ofstream(m.iniPath()) << Settings(1);
+        for (const std::string& c : loss.stop) Desktop().control(c);
+        // Started again whatever the test's outcome: the next test needs the desktop whole.
+        struct Restart {
+            testx::WaylandDesktop& desktop;
+            const std::vector<std::string>& commands;
+            ~Restart() {
+                for (const std::string& c : commands) desktop.control(c);
+            }
+        };
+        {
+            Restart restart{Desktop(), loss.start};
+            EXPECT_TRUE(m.waitFor([&] { return m.process().stderrText().find("ended") != std::string::npos; }))
+                << m.process().stderrText();
+            EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+        }
+        bool back = loss.forgetChoice
+                        ? RefreshUntil(X(), Desktop(), m, expected, &first, std::chrono::seconds(20))
+                        : m.waitFor([&] { return testx::CountMismatches(ShownClient(Desktop(), m), expected, &first) == 0; },
+                                    std::chrono::seconds(20));
+        EXPECT_TRUE(back) << first;
+        EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
+    }
+}
+
+// Auto update with the pointer still: a tick with no new frame reads nothing and puts nothing,
+// and frames that change nothing in the area (the pointer moving over the desktop elsewhere,
+// which X does not see) are compared but not put.
+TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
+    MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
+    StartInTheCorner(X(), Desktop(), m);
+    testx::FocusWindow other(0, 0, 400, 300);
+    Desktop().moveWindow(other.id(), 600, 400);
+    ASSERT_TRUE(X().waitUntil([&] {
+        Geometry g = X().geometry(other.id());
+        return g.x == 600 && g.y == 400;
+    }));
+    Area capture = CaptureAround(m, 800, 550);
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(800, 550);
+        std::vector<Area> grabs = m.grabs();
+        return m.sync() && !grabs.empty() && grabs.back() == capture;
+    }));
+    auto count = [&](const char* what, std::size_t from) {
+        std::vector<std::string> lines = m.trace();
+        int n = 0;
+        for (std::size_t i = from; i < lines.size(); ++i) n += lines[i].rfind(what, 0) == 0;
+        return n;
+    };
+    auto ticksFrom = [&](std::size_t from, int ticks) {
+        return m.waitFor([&] { return count("grab ", from) >= ticks; });
+    };
+    // Settled: the picture put once the pointer came and the compositor's repaints since.
+    std::size_t mark = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        mark = m.trace().size();
+        return ticksFrom(mark, 10) && count("put ", mark) == 0;
+    }));
+    mark = m.trace().size();
+    ASSERT_TRUE(ticksFrom(mark, 50));
+    EXPECT_EQ(count("read ", mark), 0);
+    EXPECT_EQ(count("put ", mark), 0);
+    mark = m.trace().size();
+    int step = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(200 + (++step % 2) * 40, 850);
+        return m.sync() && count("grab ", mark) >= 50 && count("read ", mark) > 0;
+    })) << "no frame came";
+    EXPECT_EQ(count("put ", mark), 0);
+    EXPECT_EQ(m.grabs().back(), capture);
 }

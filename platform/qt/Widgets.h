@@ -8,6 +8,7 @@ struct WindowImpl;
 class TopWidget : public QWidget {
 public:
     explicit TopWidget(WindowImpl* impl);
+    WindowImpl* Impl() const { return m_impl; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@ namespace {
 
 std::unique_ptr<ScreenSource> g_source;
 screensource::Starter g_starter;
+std::function<void()> g_listener;
 
 }  // namespace
 
@@ -20,6 +21,12 @@ void Start(const std::string& profilePath) {
     Starter starter = std::move(g_starter);
     g_starter = nullptr;
     if (starter) starter(profilePath);
+}
+
+void SetListener(std::function<void()> listener) { g_listener = std::move(listener); }
+
+void Changed() {
+    if (g_listener) g_listener();
 }
 
 }  // namespace screensource

@@ -17,8 +17,15 @@ public:
                       int sy) = 0;
     // The pointer in screen coordinates, where the source knows it.
     virtual bool CursorPos(int* x, int* y) = 0;
-    // The frames received so far, for measuring how far the picture lags the screen.
+    // The frames received so far, never counting down: the same count means the same picture.
     virtual unsigned Frames() const = 0;
+    // Whether Read gives a picture now.
+    virtual bool HasPicture() const = 0;
+    // While there is no picture, what the window should say in its place, in a line or two;
+    // empty once a picture is there.
+    virtual std::string Notice() const { return {}; }
+    // The user asked for the screen again (F5): a source without a picture tries anew.
+    virtual void AskAgain() {}
 };
 
 namespace screensource {
@@ -33,5 +40,10 @@ void Reset();
 using Starter = std::function<void(const std::string& profilePath)>;
 void SetStarter(Starter starter);
 void Start(const std::string& profilePath);
+
+// The windows that show the screen hear when the source's picture or notice changed by itself
+// (the first frame came, the stream ended), so that they capture again.
+void SetListener(std::function<void()> listener);
+void Changed();
 
 }  // namespace screensource

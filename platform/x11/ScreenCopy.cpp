@@ -23,6 +23,8 @@ struct LastCopy {
 
 LastCopy g_last;
 Move g_move;
+// The screen source's frame count at the last copy made from it.
+unsigned g_sourceFrames = 0;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -156,11 +158,33 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         for (const PixelRect& r : *list) g_move.changed.push_back({r.x - area.x, r.y - area.y, r.width, r.height});
 }
 
+// A screen source's frames are no damage on the root: its copies are read whole, unless the
+// area is the last one's and no frame came since. A frame that brought the same pixels into
+// the area keeps the copy's name, so a window showing it is not painted again.
+void FromSource(PixelBuffer* dst, const PixelRect& area, Reader read, const ScreenSource& source) {
+    unsigned frames = source.Frames();
+    bool sameArea = dst->pixels && source.HasPicture() && Reusable(dst, area) && g_last.area == area;
+    if (!sameArea) {
+        if (g_last.buffer == dst) Forget();
+        ReadWhole(dst, area, read);
+    } else {
+        TakeOver(dst);
+        if (frames != g_sourceFrames) {
+            std::vector<std::uint32_t> was(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
+            std::uint64_t name = dst->content;
+            ReadWhole(dst, area, read);
+            if (std::equal(was.begin(), was.end(), dst->pixels)) dst->content = name;
+        }
+    }
+    g_sourceFrames = frames;
+    g_last = {dst, false, area};
+}
+
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
-    // A screen source's frames are no damage on the root: its copies are read whole.
-    if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
+    if (const ScreenSource* source = screensource::Current()) return FromSource(dst, area, read, *source);
+    if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
         if (g_last.buffer == dst) Forget();
         ReadWhole(dst, area, read);
         return;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/seam/Monitors.h"
 #include "platform/x11/ScreenBatch.h"
 #include "platform/x11/ScreenCopy.h"
+#include "platform/x11/ScreenNotice.h"
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
@@ -174,6 +177,10 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     nativewindow::ShownPicture* shown = nativewindow::Shown(dst->window);
     if (!win || !shown) return;
     nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
+    // A notice over the picture is part of what is shown: another one, or none, is put again.
+    ScreenSource* source = screensource::Current();
+    std::string notice = source ? source->Notice() : std::string();
+    if (!notice.empty() && put.content) put.content ^= std::hash<std::string>{}(notice) | 1u;
     if (put.content && put == *shown) {
         trace::Event("kept", {w, h});  // the window shows it already
         return;
@@ -196,6 +203,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
             XPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph);
     }
     gc.reset();
+    if (!notice.empty()) screennotice::Draw(win, x, y, w, h, notice);
     // On its way before the handler returns; the shared pixels stay the server's until it
     // has handled the put.
     if (src->image && src->segment && xconn::HasShm()) pixelpool::PutSent();

@@ -83,6 +83,13 @@ void WaylandDesktop::moveWindow(unsigned long window, int x, int y) {
     Sway("[id=" + std::to_string(window) + "] move absolute position " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void WaylandDesktop::control(const std::string& args) {
+    const char* bed = std::getenv("ORBISK_BED_CONTROL");
+    if (!bed) throw std::runtime_error("the bed has no control (no ORBISK_BED_CONTROL)");
+    std::string command = std::string(bed) + " " + args;
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("the bed could not " + args);
+}
+
 void WaylandDesktop::movePointer(int x, int y) { pointer_->move(x, y); }
 void WaylandDesktop::press() { pointer_->press(); }
 void WaylandDesktop::release() { pointer_->release(); }

@@ -35,6 +35,10 @@ public:
     void press();
     void release();
 
+    // The bed's services as scripts/with-wayland's bed control changes them: "chooser-delay 7",
+    // "stop-backend", "start-pipewire" and so on. Throws when the bed cannot.
+    void control(const std::string& args);
+
     // What the screen shows now, without the pointer: X cannot read the screen here, so tests
     // look at the magnifier's window this way too. A screen-cast stream would not do: on this
     // compositor a stream's frame waits for the next repaint, so the last change can stay
