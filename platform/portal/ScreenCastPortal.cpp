@@ -102,6 +102,7 @@ void CastHandshake::Ask(const char* method, QList<QVariant> args, QVariantMap op
     std::string name = method;
     m_request = new PortalRequest(m_bus, token, call,
                                   [this, name, next](unsigned response, const QVariantMap& results, const QString& error) {
+                                      if (m_finished) return;
                                       if (response == 0) return (this->*next)(results);
                                       m_offer.refused = response == 1;
                                       Finish(false, response == 1 ? "the screen cast was refused"
