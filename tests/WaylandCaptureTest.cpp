@@ -208,6 +208,14 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     Desktop().release();
     ASSERT_TRUE(m.sync());
     EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first); })) << first;
+    // The picture the drag left holds none of the frame's pixels, which the stream's later
+    // frames still showed while it was read.
+    EXPECT_TRUE(m.waitFor([&] {
+        Image shown = ShownClient(Desktop(), m);
+        return testx::CountMismatches(shown, [&](int x, int y) {
+            return cursor.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(capture.x + x, capture.y + y);
+        }, &first) == 0;
+    })) << first;
 }
 
 // Auto update asks X where the pointer is: right over X windows; over the desktop's own
