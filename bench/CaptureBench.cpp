@@ -76,10 +76,14 @@ double ServerCpu() {
     return total;
 }
 
-// One frame: the capture centred on the screen, then its middle quarter stretched over it.
+// One frame: the capture about the screen's centre, then its middle quarter stretched over it.
+// The area moves by a pixel each frame, as under a moving pointer: the same area again is, on
+// either path, the last copy with nothing read.
 void Frame(int w, int h) {
+    static int step = 0;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    CRect area{sw / 2 - w / 2, sh / 2 - h / 2, sw / 2 - w / 2 + w, sh / 2 - h / 2 + h};
+    int x = sw / 2 - w / 2 + (++step % 2);
+    CRect area{x, sh / 2 - h / 2, x + w, sh / 2 - h / 2 + h};
     HBITMAP capture = CopyScreenArea(area);
     HDC screen = GetDC(GetDesktopWindow());
     HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);

@@ -223,7 +223,9 @@ void PipeWireStream::Impl::OnRemoveBuffer(pw_buffer* buffer) {
 void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     if (!meta || !spa_meta_cursor_is_valid(meta)) return;
-    cursor = {true, meta->position.x, meta->position.y};
+    // Across streams: the pointer is on the monitor whose frame showed it last.
+    static unsigned carried = 0;
+    cursor = {true, meta->position.x, meta->position.y, ++carried};
 }
 
 // True when the buffer holds a whole picture, which then is the latest frame.

@@ -17,7 +17,8 @@ struct Frame {
 
 struct Cursor {
     bool known = false;
-    int x = 0, y = 0;  // stream coordinates of the pointer's position
+    int x = 0, y = 0;     // stream coordinates of the pointer's position
+    unsigned serial = 0;  // of the frame that carried it, in the process's count of frames
 };
 
 class PipeWireStream {

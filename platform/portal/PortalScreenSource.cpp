@@ -45,8 +45,8 @@ void PortalScreenSource::Open(bool unattended) {
     m_retry.stop();
     m_giveUp.stop();
     if (unattended) m_giveUp.start();
-    if (m_stream) m_framesBefore += m_stream->Latest().serial;
-    m_stream.reset();
+    m_framesBefore = Frames();
+    m_monitors.clear();
     m_state = State::Asking;
     m_handshake = std::make_unique<CastHandshake>(
         SavedToken(), [this](CastOffer offer) { OnOffer(std::move(offer)); },
@@ -61,18 +61,18 @@ void PortalScreenSource::OnOffer(CastOffer offer) {
     }
     // A token is good for one use; the portal hands out the next one with each start.
     if (!offer.restoreToken.empty()) ProfileStore(m_profilePath).WriteText(kSection, kTokenKey, offer.restoreToken);
-    m_x = offer.x;
-    m_y = offer.y;
-    m_stream = std::make_unique<PipeWireStream>(offer.pipewireFd, offer.node);
-    if (m_stream->Failed()) return Lose("the screen-cast stream failed");
-    m_stream->SetListener([this] { OnStreamEvent(); });
+    for (const StreamOffer& s : offer.streams) {
+        m_monitors.push_back({std::make_unique<PipeWireStream>(s.pipewireFd, s.node), s.x, s.y});
+        m_monitors.back().stream->SetListener([this] { OnStreamEvent(); });
+    }
+    if (Failed()) return Lose("the screen-cast stream failed");
     m_state = State::Streaming;
     m_refused = false;
 }
 
 void PortalScreenSource::OnStreamEvent() {
-    if (!m_stream || m_state != State::Streaming) return;
-    if (m_stream->Failed()) return Lose("the screen-cast stream ended");
+    if (m_state != State::Streaming) return;
+    if (Failed()) return Lose("the screen-cast stream ended");
     // The first picture: the cast works again, and a later loss is news.
     m_lost.clear();
     m_told = false;
@@ -97,44 +97,59 @@ void PortalScreenSource::AskAgain() {
     if (m_state == State::Lost) Open(false);
 }
 
+// One monitor's stream lost is the cast lost: it is opened again whole.
+bool PortalScreenSource::Failed() const {
+    return std::any_of(m_monitors.begin(), m_monitors.end(), [](const Monitor& m) { return m.stream->Failed(); });
+}
+
 bool PortalScreenSource::HasPicture() const {
-    return m_state == State::Streaming && !m_stream->Failed() && m_stream->Latest().shown;
+    return m_state == State::Streaming && !Failed() &&
+           std::any_of(m_monitors.begin(), m_monitors.end(), [](const Monitor& m) { return m.stream->Latest().shown; });
 }
 
 bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) {
     if (!HasPicture()) return false;
-    const Frame& f = m_stream->Latest();
-    // Frame coordinates of the area; what lies outside the frame is black.
-    int fx = sx - m_x, fy = sy - m_y;
-    int x0 = std::max(fx, 0), x1 = std::min(fx + w, f.width);
     for (int row = 0; row < h; ++row) {
         std::uint32_t* out = dst + static_cast<std::size_t>(dy + row) * dstWidth + dx;
         std::fill(out, out + w, 0u);
-        int y = fy + row;
-        if (y < 0 || y >= f.height || x0 >= x1) continue;
-        m_stream->ReadRow(y, x0, x1, out + (x0 - fx));
+    }
+    for (const Monitor& m : m_monitors) {
+        const Frame& f = m.stream->Latest();
+        if (!f.shown) continue;
+        // Frame coordinates of the area; only its part on this monitor is read.
+        int fx = sx - m.x, fy = sy - m.y;
+        int x0 = std::max(fx, 0), x1 = std::min(fx + w, f.width);
+        int y0 = std::max(fy, 0), y1 = std::min(fy + h, f.height);
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            m.stream->ReadRow(y, x0, x1, dst + static_cast<std::size_t>(dy + y - fy) * dstWidth + dx + (x0 - fx));
     }
     return true;
 }
 
 // Wherever a frame carried the pointer: the compositor knows it over every window, X only over
-// its own.
+// its own. The monitor whose frame has it last is where it is.
 bool PortalScreenSource::CursorPos(int* x, int* y) {
-    if (m_state != State::Streaming || m_stream->Failed()) return false;
-    const Cursor& c = m_stream->Pointer();
-    if (!c.known) return false;
-    *x = c.x + m_x;
-    *y = c.y + m_y;
+    if (m_state != State::Streaming || Failed()) return false;
+    const Monitor* at = nullptr;
+    for (const Monitor& m : m_monitors)
+        if (m.stream->Pointer().known && (!at || m.stream->Pointer().serial > at->stream->Pointer().serial)) at = &m;
+    if (!at) return false;
+    *x = at->stream->Pointer().x + at->x;
+    *y = at->stream->Pointer().y + at->y;
     return true;
 }
 
-unsigned PortalScreenSource::Frames() const { return m_framesBefore + (m_stream ? m_stream->Latest().serial : 0); }
+unsigned PortalScreenSource::Frames() const {
+    unsigned n = m_framesBefore;
+    for (const Monitor& m : m_monitors) n += m.stream->Latest().serial;
+    return n;
+}
 
 std::string PortalScreenSource::Notice() const {
     const char* again = "Press F5 to ask again.";
     switch (m_state) {
         case State::Streaming:
-            if (m_stream->Latest().shown) return {};
+            if (HasPicture()) return {};
             return "Waiting for the desktop's first picture...\n" + std::string(again);
         case State::Asking:
             if (!m_lost.empty()) return "No screen picture: " + m_lost + "; trying again.\n" + again;

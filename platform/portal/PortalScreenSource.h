@@ -1,5 +1,5 @@
-// The portal stream's latest frame as the screen: stream pixels map to screen coordinates by
-// the stream's position on the desktop (one monitor, scale 1). The source is there from the
+// The portal streams' latest frames as the screen: each monitor's stream maps to screen
+// coordinates by its position on the desktop (scale 1); what no stream covers is black. The source is there from the
 // start, while the portal is still asking; when the cast is lost it says so once, shows why in
 // the window, and opens the cast again.
 // This folder may use Qt Core and Qt D-Bus (the portal speaks D-Bus, and the stream runs from
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/portal/PipeWireStream.h"
 #include "platform/portal/ScreenCastPortal.h"
@@ -45,8 +46,12 @@ private:
     Report m_report;
     State m_state = State::Asking;
     std::unique_ptr<CastHandshake> m_handshake;
-    std::unique_ptr<PipeWireStream> m_stream;
-    int m_x = 0, m_y = 0;
+    struct Monitor {
+        std::unique_ptr<PipeWireStream> stream;
+        int x = 0, y = 0;
+    };
+    bool Failed() const;
+    std::vector<Monitor> m_monitors;
     unsigned m_framesBefore = 0;  // of the streams before this one
     std::string m_lost;           // why the last cast was lost, until a picture comes
     bool m_refused = false;

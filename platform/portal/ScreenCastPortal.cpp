@@ -35,26 +35,24 @@ void ReadPair(const QVariant& v, int* a, int* b) {
     arg.endStructure();
 }
 
-// streams: a(ua{sv}); the first one is the monitor chosen.
-bool ReadStream(const QVariant& streams, CastOffer* offer) {
-    if (!streams.canConvert<QDBusArgument>()) return false;
+// streams: a(ua{sv}), a monitor each.
+std::vector<StreamOffer> ReadStreams(const QVariant& streams) {
+    std::vector<StreamOffer> out;
+    if (!streams.canConvert<QDBusArgument>()) return out;
     const QDBusArgument arg = streams.value<QDBusArgument>();
-    bool found = false;
     arg.beginArray();
     while (!arg.atEnd()) {
-        uint node = 0;
+        StreamOffer s;
         QVariantMap props;
         arg.beginStructure();
-        arg >> node >> props;
+        arg >> s.node >> props;
         arg.endStructure();
-        if (found) continue;
-        found = true;
-        offer->node = node;
-        ReadPair(props.value("position"), &offer->x, &offer->y);
-        ReadPair(props.value("size"), &offer->width, &offer->height);
+        ReadPair(props.value("position"), &s.x, &s.y);
+        ReadPair(props.value("size"), &s.width, &s.height);
+        out.push_back(s);
     }
     arg.endArray();
-    return found;
+    return out;
 }
 
 }  // namespace
@@ -77,6 +75,8 @@ CastHandshake::CastHandshake(std::string restoreToken, std::function<void(CastOf
 
 CastHandshake::~CastHandshake() {
     delete m_request.data();
+    for (StreamOffer& st : m_offer.streams)
+        if (st.pipewireFd >= 0) ::close(st.pipewireFd);
     CloseSession();
 }
 
@@ -126,7 +126,8 @@ void CastHandshake::OnCursorModes(const QVariant& modes) {
 void CastHandshake::OnCreated(const QVariantMap& results) {
     m_session = QDBusObjectPath(results.value("session_handle").toString());
     m_bus.connect(kService, m_session.path(), kSession, "Closed", this, SLOT(OnSessionClosed(QVariantMap)));
-    QVariantMap select{{"types", kSourceMonitor}, {"multiple", false}};
+    // Every monitor the user shares, each placed where the portal says.
+    QVariantMap select{{"types", kSourceMonitor}, {"multiple", true}};
     // The pointer as metadata gives its place with every frame; hidden keeps it out of the
     // pictures. Either beats a pointer drawn into them.
     if (m_cursorModes & kCursorMetadata) select["cursor_mode"] = kCursorMetadata;
@@ -143,18 +144,26 @@ void CastHandshake::OnSelected(const QVariantMap&) {
 }
 
 void CastHandshake::OnStarted(const QVariantMap& results) {
-    if (!ReadStream(results.value("streams"), &m_offer)) return Finish(false, "the portal offered no stream");
+    m_offer.streams = ReadStreams(results.value("streams"));
+    if (m_offer.streams.empty()) return Finish(false, "the portal offered no stream");
     m_offer.restoreToken = results.value("restore_token").toString().toStdString();
+    OpenRemote(0);
+}
+
+// One remote per stream: a PipeWire connection serves one stream object of ours.
+void CastHandshake::OpenRemote(std::size_t stream) {
+    if (stream == m_offer.streams.size()) return Finish(true, {});
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, "OpenPipeWireRemote");
     call << QVariant::fromValue(m_session) << QVariantMap{};
-    CallAsync(m_bus, call, this, [this](const QDBusMessage& reply) {
+    CallAsync(m_bus, call, this, [this, stream](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return Finish(false, "OpenPipeWireRemote: " + reply.errorMessage().toStdString());
         // The descriptor object closes its own copy.
         auto fd = reply.arguments().first().value<QDBusUnixFileDescriptor>();
-        m_offer.pipewireFd = fd.isValid() ? fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
-        if (m_offer.pipewireFd < 0) return Finish(false, "no PipeWire remote");
-        Finish(true, {});
+        int own = fd.isValid() ? fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
+        if (own < 0) return Finish(false, "no PipeWire remote");
+        m_offer.streams[stream].pipewireFd = own;
+        OpenRemote(stream + 1);
     });
 }
 
@@ -174,9 +183,18 @@ void CastHandshake::Finish(bool ok, const std::string& error) {
     m_finished = true;
     m_offer.ok = ok;
     m_offer.error = error;
-    if (!ok) CloseSession();
+    if (!ok) {
+        for (StreamOffer& st : m_offer.streams)
+            if (st.pipewireFd >= 0) ::close(st.pipewireFd);
+        m_offer.streams.clear();
+        CloseSession();
+    }
     // From the event loop: the receiver may delete this object.
-    QMetaObject::invokeMethod(this, [this] { m_done(std::move(m_offer)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        CastOffer offer = std::move(m_offer);
+        m_offer = {};
+        m_done(std::move(offer));
+    }, Qt::QueuedConnection);
 }
 
 void CastHandshake::CloseSession() {

@@ -1,5 +1,6 @@
-// The screen-cast portal's hand-shake: a session, one monitor chosen (once, when the portal
-// keeps the choice under a restore token), started, and the PipeWire remote opened. Every step
+// The screen-cast portal's hand-shake: a session, the monitors to share chosen (once, when the
+// portal keeps the choice under a restore token), started, and a PipeWire remote opened for
+// each monitor's stream. Every step
 // is answered from the event loop: the user may take minutes to choose, with the window shown.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QDBusServiceWatcher;
 
@@ -19,14 +21,19 @@ namespace portal {
 
 class PortalRequest;
 
+// One monitor shared: its stream and where the portal places it on the desktop.
+struct StreamOffer {
+    int pipewireFd = -1;  // owned by the receiver; a remote of its own for each stream
+    unsigned node = 0;    // the stream's PipeWire node
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
 struct CastOffer {
     bool ok = false;
     bool refused = false;     // the user said no
     std::string error;        // why not, in a few words, when !ok
-    int pipewireFd = -1;      // owned by the receiver
-    unsigned node = 0;        // the stream's PipeWire node
-    int x = 0, y = 0;         // the stream's place on the desktop, where the portal says
-    int width = 0, height = 0;
+    std::vector<StreamOffer> streams;
     std::string restoreToken; // to pass next time, so the user is not asked again
 };
 
@@ -50,6 +57,7 @@ private:
     void OnCreated(const QVariantMap& results);
     void OnSelected(const QVariantMap& results);
     void OnStarted(const QVariantMap& results);
+    void OpenRemote(std::size_t stream);
     void Finish(bool ok, const std::string& error);
     void CloseSession();
 
