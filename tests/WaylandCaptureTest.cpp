@@ -454,3 +454,38 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
     EXPECT_EQ(count("put ", mark), 0);
     EXPECT_EQ(m.grabs().back(), capture);
 }
+
+// A second monitor right of the first, the one the user shares: a capture across the seam shows
+// its part from that monitor's stream, placed where the portal says, and the part on the
+// monitor not shared black.
+TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
+    constexpr int kSeam = testx::WaylandDesktop::kWidth;
+    struct SecondMonitor {
+        testx::WaylandDesktop& desktop;
+        std::string name = desktop.addOutput(kSeam, 0, 640, 480);
+        ~SecondMonitor() {
+            desktop.control("chooser-output HEADLESS-1");
+            desktop.disableOutput(name);
+        }
+    } second{Desktop()};
+    Desktop().control("chooser-output " + second.name);
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
+    // The focus to the seam, ten pixels a key, as a user would move it.
+    const testx::Point target{kSeam, 240};
+    auto focus = [&] {
+        std::vector<Area> grabs = m.grabs();
+        Area g = grabs.empty() ? Area{} : grabs.back();
+        return testx::Point{g.x + g.width / 2, g.y + g.height / 2};
+    };
+    for (int i = 0; i < 200 && focus().x < target.x; ++i) X().keyTap("Right", {"Shift_L"}), m.sync();
+    for (int i = 0; i < 200 && focus().y > target.y; ++i) X().keyTap("Up", {"Shift_L"}), m.sync();
+    Area capture = CaptureAround(m, focus().x, focus().y);
+    ASSERT_LT(capture.x, kSeam);
+    ASSERT_GT(capture.x + capture.width, kSeam);
+    testx::Expectation shared = testx::ZoomedView(X(), capture, 1, true, false);
+    testx::Expectation expected = [&](int x, int y) { return capture.x + x < kSeam ? 0u : shared(x, y); };
+    std::string first;
+    EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ProfileStore.h"
+#include "platform/seam/Monitors.h"
 
 namespace portal {
 
@@ -19,6 +20,15 @@ constexpr int kRetryMs = 2000;
 constexpr int kUnattendedMs = 5000;
 
 }  // namespace
+
+monitors::Area PlaceStream(const monitors::Area& offered, const std::vector<monitors::Area>& screen) {
+    auto sameSize = [&](const monitors::Area& m) { return m.width == offered.width && m.height == offered.height; };
+    for (const monitors::Area& m : screen)
+        if (sameSize(m) && m.x == offered.x && m.y == offered.y) return m;
+    for (const monitors::Area& m : screen)
+        if (sameSize(m)) return m;
+    return offered;
+}
 
 PortalScreenSource::PortalScreenSource(std::string profilePath, Report report)
     : m_profilePath(std::move(profilePath)), m_report(std::move(report)) {
@@ -61,8 +71,10 @@ void PortalScreenSource::OnOffer(CastOffer offer) {
     }
     // A token is good for one use; the portal hands out the next one with each start.
     if (!offer.restoreToken.empty()) ProfileStore(m_profilePath).WriteText(kSection, kTokenKey, offer.restoreToken);
+    std::vector<monitors::Area> shown = monitors::All();
     for (const StreamOffer& s : offer.streams) {
-        m_monitors.push_back({std::make_unique<PipeWireStream>(s.pipewireFd, s.node), s.x, s.y});
+        monitors::Area at = PlaceStream({s.x, s.y, s.width, s.height}, shown);
+        m_monitors.push_back({std::make_unique<PipeWireStream>(s.pipewireFd, s.node), at.x, at.y});
         m_monitors.back().stream->SetListener([this] { OnStreamEvent(); });
     }
     if (Failed()) return Lose("the screen-cast stream failed");

@@ -15,9 +15,15 @@
 
 #include "platform/portal/PipeWireStream.h"
 #include "platform/portal/ScreenCastPortal.h"
+#include "platform/seam/Monitors.h"
 #include "platform/seam/ScreenSource.h"
 
 namespace portal {
+
+// Where a monitor's stream lies on the X screen: the monitor the portal's position and size
+// name; else the monitor of the stream's size, since the wlroots portal places every output
+// at 0,0; else where the portal says.
+monitors::Area PlaceStream(const monitors::Area& offered, const std::vector<monitors::Area>& screen);
 
 class PortalScreenSource : public ScreenSource {
 public:

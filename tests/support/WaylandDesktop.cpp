@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,25 +60,57 @@ WaylandDesktop::~WaylandDesktop() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-void WaylandDesktop::showPatternBackground() {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
+void WaylandDesktop::showPattern(const std::string& output, int x0, int y0, int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) line[x] = 0xff000000u | XSession::patternPixel(x, y);
+        for (int x = 0; x < width; ++x) line[x] = 0xff000000u | XSession::patternPixel(x0 + x, y0 + y);
     }
-    std::string path = dir_ + "/pattern.png";
+    std::string path = dir_ + "/pattern-" + output + ".png";
     if (!img.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
     // Same size as the output and centred: no scaling, every pixel where it is.
-    Sway("output HEADLESS-1 background " + path + " center");
+    Sway("output " + output + " background " + path + " center");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-        Image shown = screen();
-        if (shown.at(1, kHeight - 2) == XSession::patternPixel(1, kHeight - 2) &&
-            shown.at(kWidth - 2, 1) == XSession::patternPixel(kWidth - 2, 1))
+        Image shown = area(x0, y0, width, height);
+        if (shown.at(1, height - 2) == XSession::patternPixel(x0 + 1, y0 + height - 2) &&
+            shown.at(width - 2, 1) == XSession::patternPixel(x0 + width - 2, y0 + 1))
             return;
     }
-    throw std::runtime_error("the pattern background did not show");
+    throw std::runtime_error("the pattern background did not show on " + output);
 }
+
+void WaylandDesktop::showPatternBackground() { showPattern("HEADLESS-1", 0, 0, kWidth, kHeight); }
+
+std::vector<std::string> WaylandDesktop::outputs() {
+    std::unique_ptr<std::FILE, PipeCloser> in(popen("swaymsg -t get_outputs -r", "r"));
+    if (!in) throw std::runtime_error("cannot run swaymsg");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+    std::vector<std::string> names;
+    const std::string key = "\"name\": \"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        at += key.size();
+        names.push_back(text.substr(at, text.find('"', at) - at));
+    }
+    return names;
+}
+
+std::string WaylandDesktop::addOutput(int x, int y, int width, int height) {
+    std::vector<std::string> before = outputs();
+    Sway("create_output");
+    std::string name;
+    for (const std::string& n : outputs())
+        if (std::find(before.begin(), before.end(), n) == before.end()) name = n;
+    if (name.empty()) throw std::runtime_error("no new output");
+    Sway("output " + name + " resolution " + std::to_string(width) + "x" + std::to_string(height) + " position " +
+         std::to_string(x) + " " + std::to_string(y));
+    showPattern(name, x, y, width, height);
+    return name;
+}
+
+void WaylandDesktop::disableOutput(const std::string& name) { Sway("output " + name + " disable"); }
 
 void WaylandDesktop::moveWindow(unsigned long window, int x, int y) {
     Sway("[id=" + std::to_string(window) + "] move absolute position " + std::to_string(x) + " " + std::to_string(y));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/Image.h"
 #include "tests/support/VirtualPointer.h"
@@ -24,6 +25,10 @@ public:
     // Puts XSession::patternPixel's picture behind every window, pixel for pixel, and waits
     // until the screen shows it.
     void showPatternBackground();
+    // One more output at (x, y) of the desktop, with the same picture behind its windows (each
+    // pixel the one of its desktop coordinates); returns its name.
+    std::string addOutput(int x, int y, int width, int height);
+    void disableOutput(const std::string& name);
 
     // Places an X window on the desktop: the compositor keeps floating X windows centred and
     // ignores the position they ask for.
@@ -47,6 +52,9 @@ public:
     Image screen() { return area(0, 0, kWidth, kHeight); }
 
 private:
+    void showPattern(const std::string& output, int x0, int y0, int width, int height);
+    std::vector<std::string> outputs();
+
     std::unique_ptr<VirtualPointer> pointer_;
     std::string dir_;
 };
