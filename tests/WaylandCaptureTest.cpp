@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -85,11 +86,13 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
 // can be older than the screen: each refresh paints, which brings the next frame. And a paint
 // reaches the screen a moment after the program has handled the key, so the picture counts
 // as shown only when two refreshes in a row give it.
+// Where the picture lies on a monitor with nothing else to repaint, `poke` moves something there.
 bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
                   const testx::Expectation& expected, std::string* first,
-                  std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds deadline = std::chrono::seconds(10), const std::function<void()>& poke = {}) {
     int inARow = 0;
     return m.waitFor([&] {
+        if (poke) poke();
         x.keyTap("F5");
         bool right = m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
         inARow = right ? inARow + 1 : 0;
@@ -455,37 +458,121 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
     EXPECT_EQ(m.grabs().back(), capture);
 }
 
-// A second monitor right of the first, the one the user shares: a capture across the seam shows
-// its part from that monitor's stream, placed where the portal says, and the part on the
-// monitor not shared black.
-TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
-    constexpr int kSeam = testx::WaylandDesktop::kWidth;
-    struct SecondMonitor {
-        testx::WaylandDesktop& desktop;
-        std::string name = desktop.addOutput(kSeam, 0, 640, 480);
-        ~SecondMonitor() {
-            desktop.control("chooser-output HEADLESS-1");
-            desktop.disableOutput(name);
-        }
-    } second{Desktop()};
-    Desktop().control("chooser-output " + second.name);
-    MagnifierSession m(X(), Settings(1));
-    StartInTheCorner(X(), Desktop(), m);
-    ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
-    // The focus to the seam, ten pixels a key, as a user would move it.
-    const testx::Point target{kSeam, 240};
+// One more output for one test, the one the bed's chooser shares; given back after it (the
+// tests that add one come last: the compositor keeps it on the desktop).
+class SharedOutput {
+public:
+    SharedOutput(testx::WaylandDesktop& desktop, int x, int width, int height, int scale)
+        : desktop_(desktop), name_(desktop.addOutput(x, 0, width, height, scale)) {
+        desktop_.control("chooser-output " + name_);
+    }
+    ~SharedOutput() {
+        desktop_.control("chooser-output HEADLESS-1");
+        desktop_.giveBackOutput(name_);
+    }
+    SharedOutput(const SharedOutput&) = delete;
+    SharedOutput& operator=(const SharedOutput&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    testx::WaylandDesktop& desktop_;
+    std::string name_;
+};
+
+// The focus moved to the target with the keys, ten pixels a step, as a user would; gives the
+// capture around it.
+Area FocusWithKeys(testx::XSession& x, MagnifierSession& m, testx::Point target) {
     auto focus = [&] {
         std::vector<Area> grabs = m.grabs();
         Area g = grabs.empty() ? Area{} : grabs.back();
         return testx::Point{g.x + g.width / 2, g.y + g.height / 2};
     };
-    for (int i = 0; i < 200 && focus().x < target.x; ++i) X().keyTap("Right", {"Shift_L"}), m.sync();
-    for (int i = 0; i < 200 && focus().y > target.y; ++i) X().keyTap("Up", {"Shift_L"}), m.sync();
-    Area capture = CaptureAround(m, focus().x, focus().y);
+    for (int i = 0; i < 300 && focus().x < target.x; ++i) x.keyTap("Right", {"Shift_L"}), m.sync();
+    for (int i = 0; i < 300 && focus().y > target.y; ++i) x.keyTap("Up", {"Shift_L"}), m.sync();
+    for (int i = 0; i < 300 && focus().y < target.y; ++i) x.keyTap("Down", {"Shift_L"}), m.sync();
+    return CaptureAround(m, focus().x, focus().y);
+}
+
+// A second monitor right of the first, the one the user shares: a capture across the seam shows
+// its part from that monitor's stream, placed where the portal says, and the part on the
+// monitor not shared black.
+TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
+    constexpr int kSeam = testx::WaylandDesktop::kWidth;
+    SharedOutput second(Desktop(), kSeam, 640, 480, 1);
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
+    Area capture = FocusWithKeys(X(), m, {kSeam, 240});
     ASSERT_LT(capture.x, kSeam);
     ASSERT_GT(capture.x + capture.width, kSeam);
     testx::Expectation shared = testx::ZoomedView(X(), capture, 1, true, false);
     testx::Expectation expected = [&](int x, int y) { return capture.x + x < kSeam ? 0u : shared(x, y); };
     std::string first;
     EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+}
+
+// A monitor at scale 2 right of the first, shared: X gives it half its pixels each way, the
+// frames all of them. The picture shows them as they are, an N x N block each at factor N,
+// and the drag's frame, drawn in X's coordinates, lies where the pointer is.
+TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWhereThePointerIs) {
+    constexpr int kLeft = testx::WaylandDesktop::kWidth, kPixelsWide = 1280, kPixelsHigh = 960;
+    SharedOutput scaled(Desktop(), kLeft, kPixelsWide, kPixelsHigh, 2);
+    const testx::Point centre{kLeft + kPixelsWide / 2, kPixelsHigh / 2};
+    for (int factor : {3, 1}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        MagnifierSession m(X(), Settings(factor) + "Crosshair=1\n");
+        StartInTheCorner(X(), Desktop(), m);
+        // The pointer moving in its far corner: the portal sends a frame of a monitor only when
+        // something on it changed since the last cast, and only the frames tell its pixels.
+        int step = 0;
+        auto poke = [&] { Desktop().movePointer(kLeft + kPixelsWide / 2 - 10 - (++step % 2), kPixelsHigh / 2 - 10); };
+        ASSERT_TRUE(m.waitFor([&] {
+            poke();
+            return m.readIni().find("RestoreToken=") != std::string::npos && !ShowsNotice(ShownClient(Desktop(), m));
+        }));
+        Area capture = FocusWithKeys(X(), m, centre);
+        ASSERT_GE(capture.x, kLeft);
+        ASSERT_LE(capture.x + capture.width, kLeft + kPixelsWide);
+        ASSERT_LE(capture.y + capture.height, kPixelsHigh);
+        std::string first;
+        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), capture, factor, true, false), &first,
+                                 std::chrono::seconds(10), poke))
+            << first;
+        if (factor != 1) continue;
+        Geometry client = m.clientGeometry();
+        int nudge = 0;
+        ASSERT_TRUE(m.waitFor([&] {
+            Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+            return m.sync() && !m.messages(kWmMouseMove).empty();
+        }));
+        Desktop().press();
+        ASSERT_TRUE(m.sync());
+        // The focus where X has it: half as far into the monitor each way.
+        const testx::Point focus{capture.x + capture.width / 2, capture.y + capture.height / 2};
+        ASSERT_TRUE((focus.x - kLeft) % 2 == 0 && focus.y % 2 == 0);
+        const testx::Point onX{kLeft + (focus.x - kLeft) / 2, focus.y / 2};
+        Desktop().movePointer(onX.x - 50, onX.y);
+        ASSERT_TRUE(m.waitFor([&] {
+            Desktop().movePointer(onX.x, onX.y);
+            std::vector<Area> grabs = m.grabs();
+            return m.sync() && !grabs.empty() && grabs.back() == capture;
+        })) << "the capture is not around the pointer";
+        // The frame's top edge on the output, dotted in X's pixels: every other 2 x 2 block of
+        // it the inverse of the block's first pixel, none a few rows above.
+        Area frameOnOutput{(capture.x - kLeft) / 2 * 2, capture.y / 2 * 2, capture.width, capture.height};
+        auto inverted = [&](const Image& shown, int row) {
+            int n = 0;
+            for (int x = frameOnOutput.x + 4; x < frameOnOutput.x + frameOnOutput.width - 4; ++x)
+                n += shown.at(x, row) == (testx::XSession::patternPixel(kLeft + x / 2 * 2, row / 2 * 2) ^ 0x00ffffffu);
+            return n;
+        };
+        EXPECT_TRUE(m.waitFor([&] {
+            Image shown = Desktop().outputPixels(scaled.name());
+            int along = inverted(shown, frameOnOutput.y) + inverted(shown, frameOnOutput.y + 1);
+            return along > frameOnOutput.width / 2 && inverted(shown, frameOnOutput.y - 6) == 0;
+        }));
+        Desktop().release();
+        ASSERT_TRUE(m.sync());
+        EXPECT_EQ(m.process().stderrText(), "");
+    }
 }

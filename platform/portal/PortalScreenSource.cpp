@@ -23,10 +23,15 @@ constexpr int kUnattendedMs = 5000;
 
 monitors::Area PlaceStream(const monitors::Area& offered, const std::vector<monitors::Area>& screen) {
     auto sameSize = [&](const monitors::Area& m) { return m.width == offered.width && m.height == offered.height; };
-    for (const monitors::Area& m : screen)
-        if (sameSize(m) && m.x == offered.x && m.y == offered.y) return m;
-    for (const monitors::Area& m : screen)
-        if (sameSize(m)) return m;
+    auto scaled = [&](const monitors::Area& m) {
+        return m.width > 0 && m.width < offered.width &&
+               static_cast<long long>(m.width) * offered.height == static_cast<long long>(m.height) * offered.width;
+    };
+    auto at = [&](const monitors::Area& m) { return m.x == offered.x && m.y == offered.y; };
+    // The surest first: the size and the place, the size, then the shape and the place, the shape.
+    for (int pass = 0; pass < 4; ++pass)
+        for (const monitors::Area& m : screen)
+            if ((pass < 2 ? sameSize(m) : scaled(m)) && (pass % 2 == 1 || at(m))) return m;
     return offered;
 }
 
@@ -71,10 +76,14 @@ void PortalScreenSource::OnOffer(CastOffer offer) {
     }
     // A token is good for one use; the portal hands out the next one with each start.
     if (!offer.restoreToken.empty()) ProfileStore(m_profilePath).WriteText(kSection, kTokenKey, offer.restoreToken);
-    std::vector<monitors::Area> shown = monitors::All();
+    m_screen = monitors::All();
     for (const StreamOffer& s : offer.streams) {
-        monitors::Area at = PlaceStream({s.x, s.y, s.width, s.height}, shown);
-        m_monitors.push_back({std::make_unique<PipeWireStream>(s.pipewireFd, s.node), at.x, at.y});
+        monitors::Area at = PlaceStream({s.x, s.y, s.width, s.height}, m_screen);
+        auto same = [&](const monitors::Area& m) { return m.x == at.x && m.y == at.y && m.width == at.width && m.height == at.height; };
+        auto found = std::find_if(m_screen.begin(), m_screen.end(), same);
+        std::size_t screen = static_cast<std::size_t>(found - m_screen.begin());
+        if (found == m_screen.end()) m_screen.push_back(at);
+        m_monitors.push_back({std::make_unique<PipeWireStream>(s.pipewireFd, s.node), screen});
         m_monitors.back().stream->SetListener([this] { OnStreamEvent(); });
     }
     if (Failed()) return Lose("the screen-cast stream failed");
@@ -119,17 +128,38 @@ bool PortalScreenSource::HasPicture() const {
            std::any_of(m_monitors.begin(), m_monitors.end(), [](const Monitor& m) { return m.stream->Latest().shown; });
 }
 
+std::vector<desktoppixels::Monitor> PortalScreenSource::Placed() const {
+    std::vector<monitors::Area> sizes(m_screen.size());
+    for (const Monitor& m : m_monitors) {
+        const Frame& f = m.stream->Latest();
+        if (f.shown) sizes[m.screen] = {0, 0, f.width, f.height};
+    }
+    return desktoppixels::Layout(m_screen, sizes);
+}
+
+// A stream at scale 1 everywhere leaves X's coordinates as they are.
+std::vector<desktoppixels::Monitor> PortalScreenSource::Layout() const {
+    if (m_state != State::Streaming) return {};
+    std::vector<desktoppixels::Monitor> placed = Placed();
+    bool same = std::all_of(placed.begin(), placed.end(), [](const desktoppixels::Monitor& m) {
+        return m.x.x == m.pixels.x && m.x.y == m.pixels.y && m.x.width == m.pixels.width && m.x.height == m.pixels.height;
+    });
+    return same ? std::vector<desktoppixels::Monitor>{} : placed;
+}
+
 bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) {
     if (!HasPicture()) return false;
     for (int row = 0; row < h; ++row) {
         std::uint32_t* out = dst + static_cast<std::size_t>(dy + row) * dstWidth + dx;
         std::fill(out, out + w, 0u);
     }
+    std::vector<desktoppixels::Monitor> placed = Placed();
     for (const Monitor& m : m_monitors) {
         const Frame& f = m.stream->Latest();
         if (!f.shown) continue;
         // Frame coordinates of the area; only its part on this monitor is read.
-        int fx = sx - m.x, fy = sy - m.y;
+        const monitors::Area& at = placed[m.screen].pixels;
+        int fx = sx - at.x, fy = sy - at.y;
         int x0 = std::max(fx, 0), x1 = std::min(fx + w, f.width);
         int y0 = std::max(fy, 0), y1 = std::min(fy + h, f.height);
         for (int y = y0; y < y1 && x0 < x1; ++y)
@@ -146,8 +176,9 @@ bool PortalScreenSource::CursorPos(int* x, int* y) {
     for (const Monitor& m : m_monitors)
         if (m.stream->Pointer().known && (!at || m.stream->Pointer().serial > at->stream->Pointer().serial)) at = &m;
     if (!at) return false;
-    *x = at->stream->Pointer().x + at->x;
-    *y = at->stream->Pointer().y + at->y;
+    const monitors::Area& placed = Placed()[at->screen].pixels;
+    *x = at->stream->Pointer().x + placed.x;
+    *y = at->stream->Pointer().y + placed.y;
     return true;
 }
 

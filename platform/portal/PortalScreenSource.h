@@ -1,5 +1,6 @@
-// The portal streams' latest frames as the screen: each monitor's stream maps to screen
-// coordinates by its position on the desktop (scale 1); what no stream covers is black. The source is there from the
+// The portal streams' latest frames as the screen: each monitor's stream lies where its monitor
+// is, at the frames' own pixels (more than X's coordinates on a scaled monitor); what no stream
+// covers is black. The source is there from the
 // start, while the portal is still asking; when the cast is lost it says so once, shows why in
 // the window, and opens the cast again.
 // This folder may use Qt Core and Qt D-Bus (the portal speaks D-Bus, and the stream runs from
@@ -22,7 +23,8 @@ namespace portal {
 
 // Where a monitor's stream lies on the X screen: the monitor the portal's position and size
 // name; else the monitor of the stream's size, since the wlroots portal places every output
-// at 0,0; else where the portal says.
+// at 0,0; else one of its shape but smaller (a scaled monitor, whose frames have more pixels
+// than X has coordinates), at the portal's position first; else where the portal says.
 monitors::Area PlaceStream(const monitors::Area& offered, const std::vector<monitors::Area>& screen);
 
 class PortalScreenSource : public ScreenSource {
@@ -37,6 +39,7 @@ public:
     bool HasPicture() const override;
     std::string Notice() const override;
     void AskAgain() override;
+    std::vector<desktoppixels::Monitor> Layout() const override;
 
 private:
     enum class State { Asking, Streaming, Lost };
@@ -54,9 +57,12 @@ private:
     std::unique_ptr<CastHandshake> m_handshake;
     struct Monitor {
         std::unique_ptr<PipeWireStream> stream;
-        int x = 0, y = 0;
+        std::size_t screen = 0;  // its monitor in m_screen
     };
     bool Failed() const;
+    // Every monitor among the desktop's pixels, those of m_screen in its order.
+    std::vector<desktoppixels::Monitor> Placed() const;
+    std::vector<monitors::Area> m_screen;  // X's monitors, and any stream placed off them
     std::vector<Monitor> m_monitors;
     unsigned m_framesBefore = 0;  // of the streams before this one
     std::string m_lost;           // why the last cast was lost, until a picture comes

@@ -30,3 +30,25 @@ void Changed() {
 }
 
 }  // namespace screensource
+
+namespace screensource {
+
+namespace {
+
+std::vector<desktoppixels::Monitor> CurrentLayout() { return g_source ? g_source->Layout() : std::vector<desktoppixels::Monitor>{}; }
+
+}  // namespace
+
+desktoppixels::Point FromX(desktoppixels::Point p) {
+    std::vector<desktoppixels::Monitor> layout = CurrentLayout();
+    return layout.empty() ? p : desktoppixels::FromX(layout, p);
+}
+
+desktoppixels::Point ToX(desktoppixels::Point p) {
+    std::vector<desktoppixels::Monitor> layout = CurrentLayout();
+    return layout.empty() ? p : desktoppixels::ToX(layout, p);
+}
+
+desktoppixels::Point Extent(desktoppixels::Point xScreen) { return desktoppixels::Extent(CurrentLayout(), xScreen); }
+
+}  // namespace screensource

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/seam/DesktopPixels.h"
 
 class ScreenSource {
 public:
@@ -26,6 +29,10 @@ public:
     virtual std::string Notice() const { return {}; }
     // The user asked for the screen again (F5): a source without a picture tries anew.
     virtual void AskAgain() {}
+    // Where its pixels are not X's coordinates (a scaled monitor), the monitors in both; the
+    // coordinates of Read and CursorPos, and so the program's, are then the desktop's pixels.
+    // Empty where the two are the same.
+    virtual std::vector<desktoppixels::Monitor> Layout() const { return {}; }
 };
 
 namespace screensource {
@@ -45,5 +52,11 @@ void Start(const std::string& profilePath);
 // (the first frame came, the stream ended), so that they capture again.
 void SetListener(std::function<void()> listener);
 void Changed();
+
+// Between X's coordinates and the program's, through the installed source's layout.
+desktoppixels::Point FromX(desktoppixels::Point p);
+desktoppixels::Point ToX(desktoppixels::Point p);
+// The program's screen: X's screen, or as far as the desktop's pixels reach.
+desktoppixels::Point Extent(desktoppixels::Point xScreen);
 
 }  // namespace screensource

@@ -235,6 +235,16 @@ bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx,
 // into an owner first, so every path out of it lets go.
 HDC Handed(std::unique_ptr<DeviceContext> dc) { return dc.release(); }
 
+// The screen as the program sees it: the desktop's pixels where a scaled monitor makes them
+// more than X's coordinates.
+desktoppixels::Point ProgramScreen() { return screensource::Extent({xconn::ScreenWidth(), xconn::ScreenHeight()}); }
+
+// A rectangle of the program's screen on X's.
+CRect OnX(const CRect& r) {
+    desktoppixels::Point from = screensource::ToX({r.left, r.top}), to = screensource::ToX({r.right, r.bottom});
+    return {from.x, from.y, to.x, to.y};
+}
+
 }  // namespace
 
 WindowImpl* GetDesktopWindow() { return nativewindow::Desktop(); }
@@ -359,8 +369,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return TRUE;
 }
 
-BOOL DrawFocusRect(HDC dc, const CRect* r) {
-    if (!dc || !r || dc->kind != DcKind::WholeDisplay || r->IsRectEmpty()) return FALSE;
+BOOL DrawFocusRect(HDC dc, const CRect* asked) {
+    if (!dc || !asked || dc->kind != DcKind::WholeDisplay || asked->IsRectEmpty()) return FALSE;
+    CRect mapped = OnX(*asked);
+    const CRect* r = &mapped;
     // Four strips that never overlap, so no corner pixel is inverted twice.
     int w = r->Width(), h = r->Height();
     XRectangle strips[4];
@@ -384,6 +396,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!dc || dc->kind != DcKind::WholeDisplay || !dc->pens) return 0;
+    CRect onX = OnX(CRect{left, top, right, bottom});
+    left = onX.left, top = onX.top, right = onX.right, bottom = onX.bottom;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -426,6 +440,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (dc->kind == DcKind::WholeDisplay) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
         if (dc->rop2 != R2_NOT) return TRUE;
+        desktoppixels::Point a = screensource::ToX({from.x, from.y}), b = screensource::ToX({x, y});
+        from = {a.x, a.y}, x = b.x, y = b.y;
         displayfigure::Add(LineCover(from, {x, y}), false);
         // The overlay cannot leave marks, so only what is inverted on the root needs repair.
         if (!displayfigure::OnRoot()) return TRUE;
@@ -449,8 +465,8 @@ BOOL GdiFlush() {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return xconn::Dpy() ? xconn::ScreenWidth() : 0;
-        case SM_CYSCREEN: return xconn::Dpy() ? xconn::ScreenHeight() : 0;
+        case SM_CXSCREEN: return xconn::Dpy() ? ProgramScreen().x : 0;
+        case SM_CYSCREEN: return xconn::Dpy() ? ProgramScreen().y : 0;
         case SM_CXICON:
         case SM_CYICON: return 32;
         default: return 0;
@@ -459,7 +475,8 @@ int GetSystemMetrics(int index) {
 
 CRect GetPrimaryDisplayRect() {
     monitors::Area a = monitors::Primary();
-    return {a.x, a.y, a.x + a.width, a.y + a.height};
+    desktoppixels::Point from = screensource::FromX({a.x, a.y}), to = screensource::FromX({a.x + a.width, a.y + a.height});
+    return {from.x, from.y, to.x, to.y};
 }
 
 BOOL GetCursorPos(CPoint* point) {
@@ -472,7 +489,8 @@ BOOL GetCursorPos(CPoint* point) {
     if (!XQueryPointer(xconn::Dpy(), xconn::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return FALSE;
     // A capture right after, in the same handler, needs no round trip of its own.
     xconn::NoteReply();
-    *point = {rx, ry};
+    desktoppixels::Point p = screensource::FromX({rx, ry});
+    *point = {p.x, p.y};
     return TRUE;
 }
 

@@ -68,16 +68,19 @@ void WaylandDesktop::showPattern(const std::string& output, int x0, int y0, int 
     }
     std::string path = dir_ + "/pattern-" + output + ".png";
     if (!img.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
-    // Same size as the output and centred: no scaling, every pixel where it is.
+    // Same size as the output's pixels and centred: no scaling, every pixel where it is.
     Sway("output " + output + " background " + path + " center");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Image shown;
     while (std::chrono::steady_clock::now() < end) {
-        Image shown = area(x0, y0, width, height);
-        if (shown.at(1, height - 2) == XSession::patternPixel(x0 + 1, y0 + height - 2) &&
+        shown = outputPixels(output);
+        if (shown.width == width && shown.height == height &&
+            shown.at(1, height - 2) == XSession::patternPixel(x0 + 1, y0 + height - 2) &&
             shown.at(width - 2, 1) == XSession::patternPixel(x0 + width - 2, y0 + 1))
             return;
     }
-    throw std::runtime_error("the pattern background did not show on " + output);
+    throw std::runtime_error("the pattern background did not show on " + output + ": " + std::to_string(shown.width) +
+                             "x" + std::to_string(shown.height) + " shown");
 }
 
 void WaylandDesktop::showPatternBackground() { showPattern("HEADLESS-1", 0, 0, kWidth, kHeight); }
@@ -97,20 +100,30 @@ std::vector<std::string> WaylandDesktop::outputs() {
     return names;
 }
 
-std::string WaylandDesktop::addOutput(int x, int y, int width, int height) {
-    std::vector<std::string> before = outputs();
-    Sway("create_output");
+std::string WaylandDesktop::addOutput(int x, int y, int width, int height, int scale) {
     std::string name;
-    for (const std::string& n : outputs())
-        if (std::find(before.begin(), before.end(), n) == before.end()) name = n;
-    if (name.empty()) throw std::runtime_error("no new output");
-    Sway("output " + name + " resolution " + std::to_string(width) + "x" + std::to_string(height) + " position " +
-         std::to_string(x) + " " + std::to_string(y));
+    if (!spare_.empty()) {
+        name = spare_.back();
+        spare_.pop_back();
+    } else {
+        std::vector<std::string> before = outputs();
+        Sway("create_output");
+        for (const std::string& n : outputs())
+            if (std::find(before.begin(), before.end(), n) == before.end()) name = n;
+        if (name.empty()) throw std::runtime_error("no new output");
+    }
+    Sway("output " + name + " enable resolution " + std::to_string(width) + "x" + std::to_string(height) + " position " +
+         std::to_string(x) + " " + std::to_string(y) + " scale " + std::to_string(scale));
+    // The layout's box only grows: an output given back stays (see the header).
+    extent_ = {std::max(extent_.x, x + width / scale), std::max(extent_.y, y + height / scale)};
     showPattern(name, x, y, width, height);
     return name;
 }
 
-void WaylandDesktop::disableOutput(const std::string& name) { Sway("output " + name + " disable"); }
+void WaylandDesktop::giveBackOutput(const std::string& name) {
+    Sway("output " + name + " disable");
+    spare_.push_back(name);
+}
 
 void WaylandDesktop::moveWindow(unsigned long window, int x, int y) {
     Sway("[id=" + std::to_string(window) + "] move absolute position " + std::to_string(x) + " " + std::to_string(y));
@@ -123,18 +136,29 @@ void WaylandDesktop::control(const std::string& args) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("the bed could not " + args);
 }
 
-void WaylandDesktop::movePointer(int x, int y) { pointer_->move(x, y); }
+void WaylandDesktop::movePointer(int x, int y) { pointer_->move(x, y, extent_.x, extent_.y); }
 void WaylandDesktop::press() { pointer_->press(); }
 void WaylandDesktop::release() { pointer_->release(); }
 
-Image WaylandDesktop::area(int x, int y, int width, int height) {
-    std::string command = "grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " " +
-                          std::to_string(width) + "x" + std::to_string(height) + "' -";
+namespace {
+
+Image Grim(const std::string& args) {
+    std::string command = "grim -t ppm " + args + " -";
     std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
     if (!in) throw std::runtime_error("cannot run grim");
-    Image img = ReadPpm(in.get());
+    return ReadPpm(in.get());
+}
+
+}  // namespace
+
+// At scale 1: with a scaled output about, grim would enlarge the rest to its scale.
+Image WaylandDesktop::area(int x, int y, int width, int height) {
+    Image img = Grim("-s 1 -g '" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                     std::to_string(height) + "'");
     if (img.width != width || img.height != height) throw std::runtime_error("grim's picture has another size");
     return img;
 }
+
+Image WaylandDesktop::outputPixels(const std::string& output) { return Grim("-o " + output); }
 
 }  // namespace testx

@@ -9,6 +9,7 @@
 
 #include "tests/support/Image.h"
 #include "tests/support/VirtualPointer.h"
+#include "tests/support/XSession.h"
 
 namespace testx {
 
@@ -25,10 +26,13 @@ public:
     // Puts XSession::patternPixel's picture behind every window, pixel for pixel, and waits
     // until the screen shows it.
     void showPatternBackground();
-    // One more output at (x, y) of the desktop, with the same picture behind its windows (each
-    // pixel the one of its desktop coordinates); returns its name.
-    std::string addOutput(int x, int y, int width, int height);
-    void disableOutput(const std::string& name);
+    // One more output at (x, y) of the desktop, of width x height pixels at the scale given, with
+    // the same picture behind its windows: each of its pixels that of (x, y) plus the pixel's
+    // place on the output, its coordinates among the desktop's pixels. Returns its name.
+    std::string addOutput(int x, int y, int width, int height, int scale = 1);
+    // The compositor keeps a headless output it was told to disable, so the output stays on the
+    // desktop until the next addOutput takes it again: tests that add one come last.
+    void giveBackOutput(const std::string& name);
 
     // Places an X window on the desktop: the compositor keeps floating X windows centred and
     // ignores the position they ask for.
@@ -50,12 +54,16 @@ public:
     // unsent for as long as nothing else moves.
     Image area(int x, int y, int width, int height);
     Image screen() { return area(0, 0, kWidth, kHeight); }
+    // An output's own pixels, as many as its mode has.
+    Image outputPixels(const std::string& output);
 
 private:
     void showPattern(const std::string& output, int x0, int y0, int width, int height);
     std::vector<std::string> outputs();
 
     std::unique_ptr<VirtualPointer> pointer_;
+    Point extent_{kWidth, kHeight};  // of all outputs together
+    std::vector<std::string> spare_;  // outputs given back
     std::string dir_;
 };
 
