@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -224,8 +225,7 @@ void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     if (!meta || !spa_meta_cursor_is_valid(meta)) return;
     // Across streams: the pointer is on the monitor whose frame showed it last.
-    static unsigned carried = 0;
-    cursor = {true, meta->position.x, meta->position.y, ++carried};
+    cursor = {true, meta->position.x, meta->position.y, std::chrono::steady_clock::now().time_since_epoch().count()};
 }
 
 // True when the buffer holds a whole picture, which then is the latest frame.

@@ -18,7 +18,7 @@ struct Frame {
 struct Cursor {
     bool known = false;
     int x = 0, y = 0;     // stream coordinates of the pointer's position
-    unsigned serial = 0;  // of the frame that carried it, in the process's count of frames
+    std::int64_t when = 0;  // steady-clock time of the frame that carried it: across streams, the latest wins
 };
 
 class PipeWireStream {

@@ -174,7 +174,7 @@ bool PortalScreenSource::CursorPos(int* x, int* y) {
     if (m_state != State::Streaming || Failed()) return false;
     const Monitor* at = nullptr;
     for (const Monitor& m : m_monitors)
-        if (m.stream->Pointer().known && (!at || m.stream->Pointer().serial > at->stream->Pointer().serial)) at = &m;
+        if (m.stream->Pointer().known && (!at || m.stream->Pointer().when > at->stream->Pointer().when)) at = &m;
     if (!at) return false;
     const monitors::Area& placed = Placed()[at->screen].pixels;
     *x = at->stream->Pointer().x + placed.x;
