@@ -82,6 +82,15 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
     return desktop.area(c.x, c.y, c.width, c.height);
 }
 
+// An X window moved to (x, y) of the desktop, once the compositor has put it there.
+bool PlaceWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long window, int left, int top) {
+    desktop.moveWindow(window, left, top);
+    return x.waitUntil([&] {
+        Geometry g = x.geometry(window);
+        return g.x == left && g.y == top;
+    });
+}
+
 // The stream's frames come only when the compositor repaints, so the program's latest frame
 // can be older than the screen: each refresh paints, which brings the next frame. And a paint
 // reaches the screen a moment after the program has handled the key, so the picture counts
@@ -228,11 +237,7 @@ TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsOnly) {
     MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
     StartInTheCorner(X(), Desktop(), m);
     testx::FocusWindow other(0, 0, 400, 300);
-    Desktop().moveWindow(other.id(), 600, 400);
-    ASSERT_TRUE(X().waitUntil([&] {
-        Geometry g = X().geometry(other.id());
-        return g.x == 600 && g.y == 400;
-    }));
+    ASSERT_TRUE(PlaceWindow(X(), Desktop(), other.id(), 600, 400));
     auto lastGrab = [&] {
         std::vector<Area> grabs = m.grabs();
         return grabs.empty() ? Area{} : grabs.back();
@@ -418,11 +423,7 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
     MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
     StartInTheCorner(X(), Desktop(), m);
     testx::FocusWindow other(0, 0, 400, 300);
-    Desktop().moveWindow(other.id(), 600, 400);
-    ASSERT_TRUE(X().waitUntil([&] {
-        Geometry g = X().geometry(other.id());
-        return g.x == 600 && g.y == 400;
-    }));
+    ASSERT_TRUE(PlaceWindow(X(), Desktop(), other.id(), 600, 400));
     Area capture = CaptureAround(m, 800, 550);
     ASSERT_TRUE(m.waitFor([&] {
         Desktop().movePointer(800, 550);
