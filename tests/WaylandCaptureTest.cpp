@@ -123,10 +123,13 @@ bool ShowsNotice(const Image& client) {
 testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
 
 // The screen outside the window, as the compositor shows it, against the background.
-bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first) {
-    Image shown = desktop.screen();
+// Where outputs leave the desktop's box bare, `outside` names it: black there.
+bool BackgroundAroundWindow(testx::WaylandDesktop& desktop, const Geometry& window, std::string* first,
+                            int width = testx::WaylandDesktop::kWidth, Area outside = {}) {
+    Image shown = desktop.area(0, 0, width, testx::WaylandDesktop::kHeight);
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
     int bad = testx::CountMismatches(shown, [&](int x, int y) {
+        if (outside.contains(x, y)) return 0u;
         return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
     }, first);
     return bad == 0;
@@ -510,6 +513,27 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     testx::Expectation expected = [&](int x, int y) { return capture.x + x < kSeam ? 0u : shared(x, y); };
     std::string first;
     EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+    // A drag from the window over the seam and back leaves no mark on either monitor.
+    Geometry client = m.clientGeometry();
+    int nudge = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+        return m.sync() && !m.messages(kWmMouseMove).empty();
+    }));
+    Desktop().press();
+    ASSERT_TRUE(m.sync());
+    for (testx::Point p : {testx::Point{kSeam - 100, 240}, testx::Point{kSeam + 200, 300}, testx::Point{kSeam + 5, 200}})
+        Desktop().movePointer(p.x, p.y);
+    ASSERT_TRUE(m.waitFor([&] {
+        std::vector<Area> grabs = m.grabs();
+        return m.sync() && !grabs.empty() && grabs.back() == CaptureAround(m, kSeam + 5, 200);
+    }));
+    Desktop().release();
+    ASSERT_TRUE(m.sync());
+    Area belowSecond{kSeam, 480, 640, testx::WaylandDesktop::kHeight - 480};
+    EXPECT_TRUE(m.waitFor([&] {
+        return BackgroundAroundWindow(Desktop(), X().geometry(m.top()), &first, kSeam + 640, belowSecond);
+    })) << first;
 }
 
 // A monitor at scale 2 right of the first, shared: X gives it half its pixels each way, the
