@@ -522,11 +522,15 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     }));
     Desktop().press();
     ASSERT_TRUE(m.sync());
-    for (testx::Point p : {testx::Point{kSeam - 100, 240}, testx::Point{kSeam + 200, 300}, testx::Point{kSeam + 5, 200}})
+    for (testx::Point p : {testx::Point{kSeam - 100, 240}, testx::Point{kSeam + 200, 300}})
         Desktop().movePointer(p.x, p.y);
+    // A hand never quite still: X hears the last move only once its grab has begun.
     ASSERT_TRUE(m.waitFor([&] {
+        int x = kSeam + 5 + (++nudge % 2);
+        Desktop().movePointer(x, 200);
+        if (!m.sync()) return false;
         std::vector<Area> grabs = m.grabs();
-        return m.sync() && !grabs.empty() && grabs.back() == CaptureAround(m, kSeam + 5, 200);
+        return !grabs.empty() && grabs.back() == CaptureAround(m, x, 200);
     }));
     Desktop().release();
     ASSERT_TRUE(m.sync());
@@ -579,8 +583,9 @@ TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWher
         Desktop().movePointer(onX.x - 50, onX.y);
         ASSERT_TRUE(m.waitFor([&] {
             Desktop().movePointer(onX.x, onX.y);
+            if (!m.sync()) return false;
             std::vector<Area> grabs = m.grabs();
-            return m.sync() && !grabs.empty() && grabs.back() == capture;
+            return !grabs.empty() && grabs.back() == capture;
         })) << "the capture is not around the pointer";
         // The frame's top edge on the output, dotted in X's pixels: every other 2 x 2 block of
         // it the inverse of the block's first pixel, none a few rows above.
