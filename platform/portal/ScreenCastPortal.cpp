@@ -68,7 +68,7 @@ CastHandshake::CastHandshake(std::string restoreToken, std::function<void(CastOf
     m_watcher = std::make_unique<QDBusServiceWatcher>(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration);
     connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (!m_finished) Finish(false, "the portal went away");
-        else if (m_ended) m_ended();
+        else if (m_streaming && m_ended) m_ended();
     });
     Property("version", [this](const QVariant& v) { OnVersion(v); });
 }
@@ -169,8 +169,9 @@ void CastHandshake::OpenRemote(std::size_t stream) {
 
 void CastHandshake::OnSessionClosed(const QVariantMap&) {
     m_session = {};
+    // A refusal's own close may come after its answer: only a cast that started can end.
     if (m_finished) {
-        if (m_ended) m_ended();
+        if (m_streaming && m_ended) m_ended();
         return;
     }
     // A backend that hears no from the user closes the session before the request's Response
@@ -181,6 +182,7 @@ void CastHandshake::OnSessionClosed(const QVariantMap&) {
 void CastHandshake::Finish(bool ok, const std::string& error) {
     if (m_finished) return;
     m_finished = true;
+    m_streaming = ok;
     m_offer.ok = ok;
     m_offer.error = error;
     if (!ok) {

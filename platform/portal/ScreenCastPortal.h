@@ -72,6 +72,7 @@ private:
     unsigned m_cursorModes = 0;
     CastOffer m_offer;
     bool m_finished = false;
+    bool m_streaming = false;  // finished with a started cast
 };
 
 }  // namespace portal
