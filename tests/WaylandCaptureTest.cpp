@@ -82,6 +82,10 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
     return desktop.area(c.x, c.y, c.width, c.height);
 }
 
+std::string Text(const Area& a) {
+    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
 // An X window moved to (x, y) of the desktop, once the compositor has put it there.
 bool PlaceWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long window, int left, int top) {
     desktop.moveWindow(window, left, top);
@@ -516,13 +520,16 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     // A drag from the window over the seam and back leaves no mark on either monitor.
     Geometry client = m.clientGeometry();
     int nudge = 0;
+    // Two moves heard: the first may be the pointer's arrival, before the compositor has given
+    // the window the pointer's buttons.
     ASSERT_TRUE(m.waitFor([&] {
         Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
-        return m.sync() && !m.messages(kWmMouseMove).empty();
+        return m.sync() && m.messages(kWmMouseMove).size() >= 2;
     }));
     Desktop().press();
     ASSERT_TRUE(m.sync());
-    for (testx::Point p : {testx::Point{kSeam - 100, 240}, testx::Point{kSeam + 200, 300}})
+    for (testx::Point p : {testx::Point{client.x + client.width + 40, client.y + 60}, testx::Point{kSeam - 100, 240},
+                           testx::Point{kSeam + 200, 300}})
         Desktop().movePointer(p.x, p.y);
     // A hand never quite still: X hears the last move only once its grab has begun.
     ASSERT_TRUE(m.waitFor([&] {
@@ -531,7 +538,7 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
         if (!m.sync()) return false;
         std::vector<Area> grabs = m.grabs();
         return !grabs.empty() && grabs.back() == CaptureAround(m, x, 200);
-    }));
+    })) << "the last capture: " << (m.grabs().empty() ? std::string("none") : Text(m.grabs().back()));
     Desktop().release();
     ASSERT_TRUE(m.sync());
     Area belowSecond{kSeam, 480, 640, testx::WaylandDesktop::kHeight - 480};
