@@ -76,10 +76,14 @@ double ServerCpu() {
     return total;
 }
 
-// One frame: the capture centred on the screen, then its middle quarter stretched over it.
+// One frame: the capture about the screen's centre, then its middle quarter stretched over it.
+// The area moves by a pixel each frame, as under a moving pointer: the same area again is, on
+// either path, the last copy with nothing read.
 void Frame(int w, int h) {
+    static int step = 0;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    CRect area{sw / 2 - w / 2, sh / 2 - h / 2, sw / 2 - w / 2 + w, sh / 2 - h / 2 + h};
+    int x = sw / 2 - w / 2 + (++step % 2);
+    CRect area{x, sh / 2 - h / 2, x + w, sh / 2 - h / 2 + h};
     HBITMAP capture = CopyScreenArea(area);
     HDC screen = GetDC(GetDesktopWindow());
     HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
@@ -233,11 +237,15 @@ int main(int argc, char** argv) {
     std::string profile = std::filesystem::temp_directory_path() / ("orbisk-bench-" + std::to_string(getpid()) + ".ini");
     if (wayland) {
         std::string why;
-        if (!screencast::Start(profile, &why)) {
-            std::fprintf(stderr, "orbisk_capture_bench: no screen cast: %s\n", why.c_str());
+        screencast::Start(profile, [&why](const std::string& w) { why = w; });
+        QElapsedTimer t;
+        t.start();
+        while (Frames() == 0 && why.empty() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (Frames() == 0) {
+            std::fprintf(stderr, "orbisk_capture_bench: no screen cast: %s\n", why.empty() ? "no frame" : why.c_str());
             return 1;
         }
-        NextFrame(0);
     }
     std::printf("path: %s\n", wayland ? "screen-cast stream (Wayland)" : "X root window");
     for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}}) {

@@ -1,11 +1,14 @@
 // The magnifier on a Wayland desktop (scripts/with-xvfb --wayland): its picture comes through
 // the screen-cast portal, checked against a known background that X clients cannot read; the
-// monitor chosen is kept; auto update follows what X knows of the pointer; and without a portal
-// it says so once and runs on.
+// monitor chosen is kept, and a user may take their time choosing it; auto update follows what
+// X knows of the pointer, and idles on a still screen; a cast that dies comes back; and without
+// a picture the window says why, once on standard error and in its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -81,27 +84,56 @@ Image ShownClient(testx::WaylandDesktop& desktop, MagnifierSession& m) {
     return desktop.area(c.x, c.y, c.width, c.height);
 }
 
+std::string Text(const Area& a) {
+    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
+// An X window moved to (x, y) of the desktop, once the compositor has put it there.
+bool PlaceWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long window, int left, int top) {
+    desktop.moveWindow(window, left, top);
+    return x.waitUntil([&] {
+        Geometry g = x.geometry(window);
+        return g.x == left && g.y == top;
+    });
+}
+
 // The stream's frames come only when the compositor repaints, so the program's latest frame
 // can be older than the screen: each refresh paints, which brings the next frame. And a paint
 // reaches the screen a moment after the program has handled the key, so the picture counts
 // as shown only when two refreshes in a row give it.
+// Where the picture lies on a monitor with nothing else to repaint, `poke` moves something there.
 bool RefreshUntil(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
-                  const testx::Expectation& expected, std::string* first) {
+                  const testx::Expectation& expected, std::string* first,
+                  std::chrono::milliseconds deadline = std::chrono::seconds(10), const std::function<void()>& poke = {}) {
     int inARow = 0;
     return m.waitFor([&] {
+        if (poke) poke();
         x.keyTap("F5");
         bool right = m.sync() && testx::CountMismatches(ShownClient(desktop, m), expected, first) == 0;
         inARow = right ? inARow + 1 : 0;
         return inARow == 2;
-    });
+    }, deadline);
+}
+
+// The box the window draws over its picture while the cast gives none: its dark grey, with
+// white letters in it.
+bool ShowsNotice(const Image& client) {
+    int box = 0, letters = 0;
+    for (std::uint32_t p : client.pixels) {
+        box += (p & 0xffffff) == 0x303030;
+        letters += (p & 0xffffff) == 0xffffff;
+    }
+    return box > 1000 && letters > 50;
 }
 
 testx::Expectation PatternAt(const testx::XSession& x, const Area& a) { return testx::Zoomed(x, a, 0, 0, a.width, a.height, 0); }
 
 // The screen outside the window, as the compositor shows it, against the background. Mutter
-// frames X windows: its title bar, invisible borders and shadow are spared too.
-bool BackgroundAroundWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long top, std::string* first) {
-    Image shown = desktop.screen();
+// frames X windows: its title bar, invisible borders and shadow are spared too. Where outputs
+// leave the desktop's box bare, `outside` names it: black there.
+bool BackgroundAroundWindow(testx::XSession& x, testx::WaylandDesktop& desktop, unsigned long top, std::string* first,
+                            int width = testx::WaylandDesktop::kWidth, Area outside = {}) {
+    Image shown = desktop.area(0, 0, width, testx::WaylandDesktop::kHeight);
     Geometry window = x.geometry(top);
     Area spare{window.x - 2, window.y - 22, window.width + 4, window.height + 44};
     if (desktop.isGnome()) {
@@ -110,6 +142,7 @@ bool BackgroundAroundWindow(testx::XSession& x, testx::WaylandDesktop& desktop, 
         spare = {frame.x - kShadow, frame.y - kShadow, frame.width + 2 * kShadow, frame.height + 2 * kShadow};
     }
     int bad = testx::CountMismatches(shown, [&](int x, int y) {
+        if (outside.contains(x, y)) return 0u;
         return spare.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(x, y);
     }, first);
     return bad == 0;
@@ -203,6 +236,14 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     Desktop().release();
     ASSERT_TRUE(m.sync());
     EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(X(), Desktop(), m.top(), &first); })) << first;
+    // The picture the drag left holds none of the frame's pixels, which the stream's later
+    // frames still showed while it was read.
+    EXPECT_TRUE(m.waitFor([&] {
+        Image shown = ShownClient(Desktop(), m);
+        return testx::CountMismatches(shown, [&](int x, int y) {
+            return cursor.contains(x, y) ? shown.at(x, y) : testx::XSession::patternPixel(capture.x + x, capture.y + y);
+        }, &first) == 0;
+    })) << first;
 }
 
 // Auto update asks X where the pointer is: right over X windows; over the desktop's own
@@ -212,11 +253,7 @@ TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsOnly) {
     MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
     StartInTheCorner(X(), Desktop(), m);
     testx::FocusWindow other(0, 0, 400, 300);
-    Desktop().moveWindow(other.id(), 600, 400);
-    ASSERT_TRUE(X().waitUntil([&] {
-        Geometry g = X().geometry(other.id());
-        return g.x == 600 && g.y == 400;
-    }));
+    ASSERT_TRUE(PlaceWindow(X(), Desktop(), other.id(), 600, 400));
     auto lastGrab = [&] {
         std::vector<Area> grabs = m.grabs();
         return grabs.empty() ? Area{} : grabs.back();
@@ -266,10 +303,13 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         MagnifierSession m(X(), ini);
-        m.start();  // the screen cast has started before the window is made
-        ini = m.readIni();
-        std::string kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
-        EXPECT_NE(kept, "") << ini;
+        m.start();
+        std::string kept;
+        EXPECT_TRUE(m.waitFor([&] {
+            ini = m.readIni();
+            kept = testx::IniValue(Section(ini, "ScreenCast"), "RestoreToken");
+            return !kept.empty();
+        })) << ini;
         if (run > 0) {
             EXPECT_EQ(kept, token);
         }
@@ -279,9 +319,12 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     }
 }
 
-// One line on standard error, naming the session and why, and the window runs on.
-void ExpectOneWarningAndRunning(MagnifierSession& m, const std::string& why) {
+// One line on standard error, naming the session and why; the window says so in its picture
+// and runs on.
+void ExpectOneWarningAndRunning(testx::WaylandDesktop& desktop, MagnifierSession& m, const std::string& why) {
     m.start();
+    ASSERT_TRUE(m.waitFor([&] { return !m.process().stderrText().empty(); }));
+    EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(desktop, m)); }));
     ASSERT_TRUE(m.sync());
     std::string err = m.process().stderrText();
     EXPECT_EQ(Lines(err), 1) << err;
@@ -294,7 +337,7 @@ TEST_F(WaylandCaptureTest, WithoutAPortalItWarnsOnceAndRuns) {
     MagnifierSession m(X(), Settings(2));
     // No session bus at all: no portal can answer.
     m.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    ExpectOneWarningAndRunning(m, "no session bus");
+    ExpectOneWarningAndRunning(Desktop(), m, "no session bus");
 }
 
 // Mutter's XWayland admits only clients that bring its authorisation: without it the one line
@@ -312,6 +355,282 @@ TEST_F(WaylandCaptureTest, WithoutTheAuthorisationItSaysWhatFailed) {
 // Only in the bed whose portal declines (the wayland-refused row of the test matrix).
 TEST_F(WaylandCaptureTest, RefusedCastWarnsOnceAndRuns) {
     MagnifierSession m(X(), Settings(2));
-    ExpectOneWarningAndRunning(m, "refused");
+    ExpectOneWarningAndRunning(Desktop(), m, "refused");
     EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "");
+    // F5 asks again; declined again (the window captures anew when the answer comes), the
+    // notice stays and nothing more is said.
+    std::size_t sizes = m.messages(kWmSize).size();
+    X().keyTap("F5");
+    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSize).size() > sizes; })) << "no answer came";
+    ASSERT_TRUE(m.sync());
+    EXPECT_TRUE(ShowsNotice(ShownClient(Desktop(), m)));
+    EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
+}
+
+// The bed's monitor chooser answers late, as a user who takes their time, for one test.
+class SlowChooser {
+public:
+    SlowChooser(testx::WaylandDesktop& desktop, int seconds) : desktop_(desktop) {
+        desktop_.control("chooser-delay " + std::to_string(seconds));
+    }
+    ~SlowChooser() { desktop_.control("chooser-delay 0"); }
+    SlowChooser(const SlowChooser&) = delete;
+    SlowChooser& operator=(const SlowChooser&) = delete;
+
+private:
+    testx::WaylandDesktop& desktop_;
+};
+
+// Longer than any fixed wait for the portal's answer: the window is up meanwhile and says it
+// is asking, and the picture comes by itself once the monitor is chosen.
+TEST_F(WaylandCaptureTest, AChoiceThatTakesLongGivesThePictureWithTheWindowShownMeanwhile) {
+    SlowChooser slow(Desktop(), 7);
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+    EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "") << "already chosen";
+    Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+    testx::Expectation expected = testx::ZoomedView(X(), capture, 1, true, false);
+    std::string first;
+    EXPECT_TRUE(m.waitFor([&] { return testx::CountMismatches(ShownClient(Desktop(), m), expected, &first) == 0; },
+                          std::chrono::seconds(30)))
+        << first;
+    EXPECT_EQ(m.process().stderrText(), "");
+}
+
+// A service of the desktop dies under a running cast and is started again. The portal kept the
+// choice, so the cast opens again by itself; with the choice forgotten, F5 asks for it.
+TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
+    struct Loss {
+        const char* what;
+        std::vector<std::string> stop, start;
+        bool forgetChoice;
+    };
+    const Loss losses[] = {
+        {"the portal's backend", {"stop-backend"}, {"start-backend"}, false},
+        {"PipeWire, choice forgotten", {"stop-pipewire"}, {"start-pipewire", "start-backend"}, true},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        MagnifierSession m(X(), Settings(1));
+        StartInTheCorner(X(), Desktop(), m);
+        Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+        testx::Expectation expected = testx::ZoomedView(X(), capture, 1, true, false);
+        std::string first;
+        ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+        ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
+        if (loss.forgetChoice) std::ofstream(m.iniPath()) << Settings(1);
+        for (const std::string& c : loss.stop) Desktop().control(c);
+        // Started again whatever the test's outcome: the next test needs the desktop whole.
+        struct Restart {
+            testx::WaylandDesktop& desktop;
+            const std::vector<std::string>& commands;
+            ~Restart() {
+                for (const std::string& c : commands) desktop.control(c);
+            }
+        };
+        {
+            Restart restart{Desktop(), loss.start};
+            EXPECT_TRUE(m.waitFor([&] { return m.process().stderrText().find("ended") != std::string::npos; }))
+                << m.process().stderrText();
+            EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+        }
+        bool back = loss.forgetChoice
+                        ? RefreshUntil(X(), Desktop(), m, expected, &first, std::chrono::seconds(20))
+                        : m.waitFor([&] { return testx::CountMismatches(ShownClient(Desktop(), m), expected, &first) == 0; },
+                                    std::chrono::seconds(20));
+        EXPECT_TRUE(back) << first;
+        EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
+    }
+}
+
+// Auto update with the pointer still: a tick with no new frame reads nothing and puts nothing,
+// and frames that change nothing in the area (the pointer moving over the desktop elsewhere,
+// which X does not see) are compared but not put.
+TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
+    MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
+    StartInTheCorner(X(), Desktop(), m);
+    testx::FocusWindow other(0, 0, 400, 300);
+    ASSERT_TRUE(PlaceWindow(X(), Desktop(), other.id(), 600, 400));
+    Area capture = CaptureAround(m, 800, 550);
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(800, 550);
+        std::vector<Area> grabs = m.grabs();
+        return m.sync() && !grabs.empty() && grabs.back() == capture;
+    }));
+    auto count = [&](const char* what, std::size_t from) {
+        std::vector<std::string> lines = m.trace();
+        int n = 0;
+        for (std::size_t i = from; i < lines.size(); ++i) n += lines[i].rfind(what, 0) == 0;
+        return n;
+    };
+    auto ticksFrom = [&](std::size_t from, int ticks) {
+        return m.waitFor([&] { return count("grab ", from) >= ticks; });
+    };
+    // Settled: the picture put once the pointer came and the compositor's repaints since.
+    std::size_t mark = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        mark = m.trace().size();
+        return ticksFrom(mark, 10) && count("put ", mark) == 0;
+    }));
+    mark = m.trace().size();
+    ASSERT_TRUE(ticksFrom(mark, 50));
+    EXPECT_EQ(count("read ", mark), 0);
+    EXPECT_EQ(count("put ", mark), 0);
+    mark = m.trace().size();
+    int step = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(200 + (++step % 2) * 40, 850);
+        return m.sync() && count("grab ", mark) >= 50 && count("read ", mark) > 0;
+    })) << "no frame came";
+    EXPECT_EQ(count("put ", mark), 0);
+    EXPECT_EQ(m.grabs().back(), capture);
+}
+
+// One more output for one test, the one the bed's chooser shares; given back after it (the
+// tests that add one come last: the compositor keeps it on the desktop).
+class SharedOutput {
+public:
+    SharedOutput(testx::WaylandDesktop& desktop, int x, int width, int height, int scale)
+        : desktop_(desktop), name_(desktop.addOutput(x, 0, width, height, scale)) {
+        desktop_.control("chooser-output " + name_);
+    }
+    ~SharedOutput() {
+        desktop_.control("chooser-output HEADLESS-1");
+        desktop_.giveBackOutput(name_);
+    }
+    SharedOutput(const SharedOutput&) = delete;
+    SharedOutput& operator=(const SharedOutput&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    testx::WaylandDesktop& desktop_;
+    std::string name_;
+};
+
+// The focus moved to the target with the keys, ten pixels a step, as a user would; gives the
+// capture around it.
+Area FocusWithKeys(testx::XSession& x, MagnifierSession& m, testx::Point target) {
+    auto focus = [&] {
+        std::vector<Area> grabs = m.grabs();
+        Area g = grabs.empty() ? Area{} : grabs.back();
+        return testx::Point{g.x + g.width / 2, g.y + g.height / 2};
+    };
+    for (int i = 0; i < 300 && focus().x < target.x; ++i) x.keyTap("Right", {"Shift_L"}), m.sync();
+    for (int i = 0; i < 300 && focus().y > target.y; ++i) x.keyTap("Up", {"Shift_L"}), m.sync();
+    for (int i = 0; i < 300 && focus().y < target.y; ++i) x.keyTap("Down", {"Shift_L"}), m.sync();
+    return CaptureAround(m, focus().x, focus().y);
+}
+
+// A second monitor right of the first, the one the user shares: a capture across the seam shows
+// its part from that monitor's stream, placed where the portal says, and the part on the
+// monitor not shared black.
+TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
+    constexpr int kSeam = testx::WaylandDesktop::kWidth;
+    SharedOutput second(Desktop(), kSeam, 640, 480, 1);
+    MagnifierSession m(X(), Settings(1));
+    StartInTheCorner(X(), Desktop(), m);
+    ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
+    Area capture = FocusWithKeys(X(), m, {kSeam, 240});
+    ASSERT_LT(capture.x, kSeam);
+    ASSERT_GT(capture.x + capture.width, kSeam);
+    testx::Expectation shared = testx::ZoomedView(X(), capture, 1, true, false);
+    testx::Expectation expected = [&](int x, int y) { return capture.x + x < kSeam ? 0u : shared(x, y); };
+    std::string first;
+    EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
+    // A drag from the window over the seam and back leaves no mark on either monitor.
+    Geometry client = m.clientGeometry();
+    int nudge = 0;
+    // Two moves heard: the first may be the pointer's arrival, before the compositor has given
+    // the window the pointer's buttons.
+    ASSERT_TRUE(m.waitFor([&] {
+        Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+        return m.sync() && m.messages(kWmMouseMove).size() >= 2;
+    }));
+    Desktop().press();
+    ASSERT_TRUE(m.sync());
+    for (testx::Point p : {testx::Point{client.x + client.width + 40, client.y + 60}, testx::Point{kSeam - 100, 240},
+                           testx::Point{kSeam + 200, 300}})
+        Desktop().movePointer(p.x, p.y);
+    // A hand never quite still: X hears the last move only once its grab has begun.
+    ASSERT_TRUE(m.waitFor([&] {
+        int x = kSeam + 5 + (++nudge % 2);
+        Desktop().movePointer(x, 200);
+        if (!m.sync()) return false;
+        std::vector<Area> grabs = m.grabs();
+        return !grabs.empty() && grabs.back() == CaptureAround(m, x, 200);
+    })) << "the last capture: " << (m.grabs().empty() ? std::string("none") : Text(m.grabs().back()));
+    Desktop().release();
+    ASSERT_TRUE(m.sync());
+    Area belowSecond{kSeam, 480, 640, testx::WaylandDesktop::kHeight - 480};
+    EXPECT_TRUE(m.waitFor([&] {
+        return BackgroundAroundWindow(X(), Desktop(), m.top(), &first, kSeam + 640, belowSecond);
+    })) << first;
+}
+
+// A monitor at scale 2 right of the first, shared: X gives it half its pixels each way, the
+// frames all of them. The picture shows them as they are, an N x N block each at factor N,
+// and the drag's frame, drawn in X's coordinates, lies where the pointer is.
+TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWhereThePointerIs) {
+    constexpr int kLeft = testx::WaylandDesktop::kWidth, kPixelsWide = 1280, kPixelsHigh = 960;
+    SharedOutput scaled(Desktop(), kLeft, kPixelsWide, kPixelsHigh, 2);
+    const testx::Point centre{kLeft + kPixelsWide / 2, kPixelsHigh / 2};
+    for (int factor : {3, 1}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        MagnifierSession m(X(), Settings(factor) + "Crosshair=1\n");
+        StartInTheCorner(X(), Desktop(), m);
+        // The pointer moving in its far corner: the portal sends a frame of a monitor only when
+        // something on it changed since the last cast, and only the frames tell its pixels.
+        int step = 0;
+        auto poke = [&] { Desktop().movePointer(kLeft + kPixelsWide / 2 - 10 - (++step % 2), kPixelsHigh / 2 - 10); };
+        ASSERT_TRUE(m.waitFor([&] {
+            poke();
+            return m.readIni().find("RestoreToken=") != std::string::npos && !ShowsNotice(ShownClient(Desktop(), m));
+        }));
+        Area capture = FocusWithKeys(X(), m, centre);
+        ASSERT_GE(capture.x, kLeft);
+        ASSERT_LE(capture.x + capture.width, kLeft + kPixelsWide);
+        ASSERT_LE(capture.y + capture.height, kPixelsHigh);
+        std::string first;
+        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), capture, factor, true, false), &first,
+                                 std::chrono::seconds(10), poke))
+            << first;
+        if (factor != 1) continue;
+        Geometry client = m.clientGeometry();
+        int nudge = 0;
+        ASSERT_TRUE(m.waitFor([&] {
+            Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+            return m.sync() && !m.messages(kWmMouseMove).empty();
+        }));
+        Desktop().press();
+        ASSERT_TRUE(m.sync());
+        // The focus where X has it: half as far into the monitor each way.
+        const testx::Point focus{capture.x + capture.width / 2, capture.y + capture.height / 2};
+        ASSERT_TRUE((focus.x - kLeft) % 2 == 0 && focus.y % 2 == 0);
+        const testx::Point onX{kLeft + (focus.x - kLeft) / 2, focus.y / 2};
+        Desktop().movePointer(onX.x - 50, onX.y);
+        ASSERT_TRUE(m.waitFor([&] {
+            Desktop().movePointer(onX.x, onX.y);
+            if (!m.sync()) return false;
+            std::vector<Area> grabs = m.grabs();
+            return !grabs.empty() && grabs.back() == capture;
+        })) << "the capture is not around the pointer";
+        // The frame's top edge on the output, dotted in X's pixels: every other 2 x 2 block of
+        // it the inverse of the block's first pixel, none a few rows above.
+        Area frameOnOutput{(capture.x - kLeft) / 2 * 2, capture.y / 2 * 2, capture.width, capture.height};
+        auto inverted = [&](const Image& shown, int row) {
+            int n = 0;
+            for (int x = frameOnOutput.x + 4; x < frameOnOutput.x + frameOnOutput.width - 4; ++x)
+                n += shown.at(x, row) == (testx::XSession::patternPixel(kLeft + x / 2 * 2, row / 2 * 2) ^ 0x00ffffffu);
+            return n;
+        };
+        EXPECT_TRUE(m.waitFor([&] {
+            Image shown = Desktop().outputPixels(scaled.name());
+            int along = inverted(shown, frameOnOutput.y) + inverted(shown, frameOnOutput.y + 1);
+            return along > frameOnOutput.width / 2 && inverted(shown, frameOnOutput.y - 6) == 0;
+        }));
+        Desktop().release();
+        ASSERT_TRUE(m.sync());
+        EXPECT_EQ(m.process().stderrText(), "");
+    }
 }

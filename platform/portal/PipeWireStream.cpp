@@ -1,8 +1,6 @@
 #include "platform/portal/PipeWireStream.h"
 
-#include <QEventLoop>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <pipewire/pipewire.h>
 #include <spa/debug/types.h>
@@ -13,14 +11,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 
 namespace portal {
 
 namespace {
 
-// Room for the cursor's position and a bitmap of up to 64 x 64 pixels, which we ignore.
-constexpr int kCursorMetaSize = sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + 64 * 64 * 4;
+// Room for the cursor's position and its bitmap, which we ignore. A range, not one size: a
+// compositor that cannot fit its cursor into the one size asked for sends no cursor at all.
+constexpr int CursorMetaSize(int side) {
+    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+}
 
 struct LoopDeleter {
     void operator()(pw_loop* l) const { pw_loop_destroy(l); }
@@ -68,8 +71,14 @@ struct PipeWireStream::Impl {
     std::unique_ptr<pw_stream, StreamDeleter> stream;
     std::unique_ptr<QSocketNotifier> notifier;
     spa_hook listener{};
+    spa_hook coreListener{};
+    pw_registry* registry = nullptr;
+    spa_hook registryListener{};
+    unsigned node = 0;
     spa_video_info_raw format{};
     bool failed = false;
+    bool told = false;  // the listener heard of the failure
+    std::function<void()> onEvent;
     Frame frame;
     Cursor cursor;
     // The latest frame's buffer, kept from PipeWire until a newer one replaces it.
@@ -84,6 +93,18 @@ struct PipeWireStream::Impl {
         pw_loop_leave(loop.get());
     }
 
+    // The first frame and the end are told from the event loop, outside PipeWire's callbacks,
+    // so that the listener may destroy the stream.
+    void Tell() {
+        if (!onEvent || !notifier) return;
+        QMetaObject::invokeMethod(notifier.get(), [this] { if (onEvent) onEvent(); }, Qt::QueuedConnection);
+    }
+    void Fail() {
+        if (told) return;
+        failed = told = true;
+        Tell();
+    }
+
     void OnParamChanged(uint32_t id, const spa_pod* param);
     void OnProcess();
     void OnRemoveBuffer(pw_buffer* buffer);
@@ -95,8 +116,34 @@ namespace {
 
 void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
-        static_cast<PipeWireStream::Impl*>(data)->failed = true;
+        static_cast<PipeWireStream::Impl*>(data)->Fail();
 }
+
+// PipeWire gone: the core's connection ends with an error on the core itself.
+void OnCoreError(void* data, uint32_t id, int, int, const char*) {
+    if (id == PW_ID_CORE) static_cast<PipeWireStream::Impl*>(data)->Fail();
+}
+
+// The node that sends the frames gone (its process ended): the stream itself may stay
+// connected, waiting for frames that never come.
+void OnGlobalRemove(void* data, uint32_t id) {
+    auto* s = static_cast<PipeWireStream::Impl*>(data);
+    if (id == s->node) s->Fail();
+}
+
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events e{};
+    e.version = PW_VERSION_REGISTRY_EVENTS;
+    e.global_remove = OnGlobalRemove;
+    return e;
+}();
+
+const pw_core_events kCoreEvents = [] {
+    pw_core_events e{};
+    e.version = PW_VERSION_CORE_EVENTS;
+    e.error = OnCoreError;
+    return e;
+}();
 
 void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
     static_cast<PipeWireStream::Impl*>(data)->OnParamChanged(id, param);
@@ -134,10 +181,7 @@ const spa_pod* FormatParam(spa_pod_builder* b) {
 
 void PipeWireStream::Impl::OnParamChanged(uint32_t id, const spa_pod* param) {
     if (!param || id != SPA_PARAM_Format) return;
-    if (spa_format_video_raw_parse(param, &format) < 0) {
-        failed = true;
-        return;
-    }
+    if (spa_format_video_raw_parse(param, &format) < 0) return Fail();
     // Shared memory only: the frames are read on the CPU.
     std::uint8_t buffer[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
@@ -147,7 +191,8 @@ void PipeWireStream::Impl::OnParamChanged(uint32_t id, const spa_pod* param) {
         SPA_PARAM_BUFFERS_dataType, SPA_POD_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
     params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
-        SPA_PARAM_META_size, SPA_POD_Int(kCursorMetaSize)));
+        SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(64), CursorMetaSize(1), CursorMetaSize(1024))));
     pw_stream_update_params(stream.get(), params, 2);
 }
 
@@ -179,7 +224,8 @@ void PipeWireStream::Impl::OnRemoveBuffer(pw_buffer* buffer) {
 void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     if (!meta || !spa_meta_cursor_is_valid(meta)) return;
-    cursor = {true, meta->position.x, meta->position.y};
+    // Across streams: the pointer is on the monitor whose frame showed it last.
+    cursor = {true, meta->position.x, meta->position.y, std::chrono::steady_clock::now().time_since_epoch().count()};
 }
 
 // True when the buffer holds a whole picture, which then is the latest frame.
@@ -199,7 +245,7 @@ bool PipeWireStream::Impl::TakeBuffer(pw_buffer* buffer) {
     frame.shown = true;
     pixels = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
     stride = rowBytes;
-    ++frame.serial;
+    if (++frame.serial == 1) Tell();
     return true;
 }
 
@@ -213,6 +259,10 @@ PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<
     if (s.context) s.core.reset(pw_context_connect_fd(s.context.get(), fd, nullptr, 0));
     else ::close(fd);
     if (!s.core) return;
+    pw_core_add_listener(s.core.get(), &s.coreListener, &kCoreEvents, &s);
+    s.node = node;
+    s.registry = pw_core_get_registry(s.core.get(), PW_VERSION_REGISTRY, 0);
+    if (s.registry) pw_registry_add_listener(s.registry, &s.registryListener, &kRegistryEvents, &s);
     s.stream.reset(pw_stream_new(s.core.get(), "orbisk",
                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr)));
@@ -225,7 +275,7 @@ PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<
     if (pw_stream_connect(s.stream.get(), PW_DIRECTION_INPUT, node, flags, params, 1) < 0) return;
     s.failed = false;
     s.notifier = std::make_unique<QSocketNotifier>(pw_loop_get_fd(s.loop.get()), QSocketNotifier::Read);
-    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [&s] { s.Iterate(); });
+    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, s.notifier.get(), [&s] { s.Iterate(); });
     s.Iterate();
 }
 
@@ -233,6 +283,11 @@ PipeWireStream::~PipeWireStream() {
     Impl& s = *m_impl;
     s.notifier.reset();
     if (s.stream) spa_hook_remove(&s.listener);
+    if (s.registry) {
+        spa_hook_remove(&s.registryListener);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
+    }
+    if (s.core) spa_hook_remove(&s.coreListener);
     s.stream.reset();
     s.core.reset();
     s.context.reset();
@@ -250,14 +305,8 @@ void PipeWireStream::ReadRow(int y, int x0, int x1, std::uint32_t* out) const {
                s.format.format);
 }
 
-bool PipeWireStream::WaitForFrame(unsigned serial, int timeoutMs) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(timeoutMs);
-    while (m_impl->frame.serial <= serial && !m_impl->failed && timer.isActive())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    return m_impl->frame.serial > serial;
+void PipeWireStream::SetListener(std::function<void()> onEvent) {
+    m_impl->onEvent = std::move(onEvent);
 }
 
 }  // namespace portal

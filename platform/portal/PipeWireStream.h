@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace portal {
@@ -16,7 +17,8 @@ struct Frame {
 
 struct Cursor {
     bool known = false;
-    int x = 0, y = 0;  // stream coordinates of the pointer's position
+    int x = 0, y = 0;     // stream coordinates of the pointer's position
+    std::int64_t when = 0;  // steady-clock time of the frame that carried it: across streams, the latest wins
 };
 
 class PipeWireStream {
@@ -34,9 +36,9 @@ public:
     // is converted.
     void ReadRow(int y, int x0, int x1, std::uint32_t* out) const;
     const Cursor& Pointer() const;
-    // Runs the event loop until a frame newer than serial arrives, the stream fails, or
-    // timeoutMs pass; true when one came.
-    bool WaitForFrame(unsigned serial, int timeoutMs);
+    // Called from the event loop when the first frame has come and when the stream has ended
+    // (PipeWire gone, the node removed); not for what happened before it was set.
+    void SetListener(std::function<void()> onEvent);
 
     struct Impl;
 

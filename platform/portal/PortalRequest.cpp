@@ -1,7 +1,7 @@
 #include "platform/portal/PortalRequest.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 namespace portal {
 
@@ -23,31 +23,40 @@ QString NewToken() {
     return QString("orbisk%1").arg(++counter);
 }
 
-PortalRequest::PortalRequest(QDBusConnection bus, const QString& token)
-    : m_bus(std::move(bus)), m_path(RequestPath(m_bus, token)) {
+void CallAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
+               std::function<void(const QDBusMessage& reply)> done) {
+    // No timeout of our own: the bus ends a call whose peer went away.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, -1), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, done = std::move(done)] {
+                         watcher->deleteLater();
+                         done(watcher->reply());
+                     });
+}
+
+PortalRequest::PortalRequest(QDBusConnection bus, const QString& token, QDBusMessage call, Answer answer)
+    : m_bus(std::move(bus)), m_path(RequestPath(m_bus, token)), m_answer(std::move(answer)) {
     m_bus.connect(kService, m_path, kRequest, "Response", this, SLOT(OnResponse(uint, QVariantMap)));
+    CallAsync(m_bus, call, this, [this](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage) Finish(2, {}, reply.errorMessage());
+    });
 }
 
 PortalRequest::~PortalRequest() {
     m_bus.disconnect(kService, m_path, kRequest, "Response", this, SLOT(OnResponse(uint, QVariantMap)));
 }
 
-unsigned PortalRequest::Wait(int timeoutMs) {
-    if (!m_answered) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(timeoutMs);
-        // Only the portal's answer is awaited here: no window exists yet to take input.
-        while (!m_answered && timer.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return m_answered ? m_response : 2;
+void PortalRequest::OnResponse(uint response, const QVariantMap& results) {
+    Finish(response > 1 ? 2 : response, results, {});
 }
 
-void PortalRequest::OnResponse(uint response, const QVariantMap& results) {
-    m_answered = true;
-    m_response = response;
-    m_results = results;
+// Queued, so that the answer may replace this request: it is deleted only after its slot.
+void PortalRequest::Finish(unsigned response, const QVariantMap& results, const QString& error) {
+    if (!m_answer) return;
+    Answer answer = std::move(m_answer);
+    m_answer = nullptr;
+    QMetaObject::invokeMethod(this, [answer, response, results, error] { answer(response, results, error); },
+                              Qt::QueuedConnection);
 }
 
 }  // namespace portal

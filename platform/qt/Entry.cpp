@@ -10,6 +10,7 @@
 #include "platform/qt/AccessibleObjects.h"
 #include "platform/qt/ConnectionLoss.h"
 #include "platform/qt/QtSetup.h"
+#include "platform/qt/WindowImpl.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/seam/Display.h"
 #include "platform/seam/ScreenCast.h"
@@ -26,13 +27,14 @@ bool WaylandSession() { return display::IsXWayland(); }
 void StartScreenCastOnWayland() {
     if (!WaylandSession()) return;
     screensource::SetStarter([](const std::string& profilePath) {
-        std::string why;
-        if (screencast::Start(profilePath, &why)) return;
-        std::fprintf(stderr,
-                     "orbisk: this is a Wayland session and the screen cast is not available (%s); through "
-                     "XWayland the magnifier sees only X windows, not the other programs' pixels\n",
-                     why.c_str());
+        screencast::Start(profilePath, [](const std::string& why) {
+            std::fprintf(stderr,
+                         "orbisk: this is a Wayland session and the screen cast is not available (%s); through "
+                         "XWayland the magnifier sees only X windows, not the other programs' pixels\n",
+                         why.c_str());
+        });
     });
+    screensource::SetListener([] { windowimpl::ScreenChanged(); });
 }
 
 }  // namespace

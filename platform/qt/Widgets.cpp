@@ -16,6 +16,7 @@
 #include "platform/qt/PointerState.h"
 #include "platform/qt/SystemMenu.h"
 #include "platform/qt/WindowImpl.h"
+#include "platform/seam/ScreenSource.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ void TopWidget::keyPressEvent(QKeyEvent* event) {
     } else if (vk == VK_ESCAPE) {
         wnd->WindowProc(WM_COMMAND, IDCANCEL, 0);
     } else if (vk != 0) {
+        // F5 asks for the screen again: a source that lost its picture tries before the
+        // program's refresh reads it.
+        if (vk == VK_F5)
+            if (ScreenSource* source = screensource::Current()) source->AskAgain();
         wnd->WindowProc(WM_KEYDOWN, vk, MAKELPARAM(1, 0));
     } else {
         QWidget::keyPressEvent(event);

@@ -105,6 +105,18 @@ void ReportSize(WindowImpl* w) {
     w->wnd->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<UINT>(cw), static_cast<UINT>(ch)));
 }
 
+void ScreenChanged() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* top = dynamic_cast<TopWidget*>(widget);
+        WindowImpl* w = top ? top->Impl() : nullptr;
+        if (!w || !w->wnd || !w->programPaints || !w->client || !top->isVisible() || Iconic(w)) continue;
+        int cw = 0, ch = 0;
+        ClientSize(w, &cw, &ch);
+        w->wnd->WindowProc(WM_SIZE, top->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                           MAKELPARAM(static_cast<UINT>(cw), static_cast<UINT>(ch)));
+    }
+}
+
 std::unique_ptr<WindowImpl> Create(CWnd* wnd, const DialogTemplate& tmpl, WindowImpl* owner) {
     auto w = std::make_unique<WindowImpl>();
     w->tmpl = &tmpl;

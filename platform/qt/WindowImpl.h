@@ -124,6 +124,9 @@ void Layout(WindowImpl* w);
 void Post(WindowImpl* w, UINT message, WPARAM wp, LPARAM lp);
 // Sends WM_SIZE when the client size or the minimised state really changed.
 void ReportSize(WindowImpl* w);
+// The screen's source changed by itself: the windows that paint a picture of the screen get
+// their size again, on which they capture anew.
+void ScreenChanged();
 void SetOnTop(WindowImpl* w, bool on);
 // Closes every modal dialog as its close box would, the innermost first; with none running yet,
 // the next to open.

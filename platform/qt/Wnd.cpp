@@ -18,6 +18,7 @@
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
 #include "platform/seam/Display.h"
+#include "platform/seam/ScreenSource.h"
 
 const CWnd wndTopMost;
 const CWnd wndNoTopMost;
@@ -110,7 +111,9 @@ void CWnd::GetWindowRect(CRect* rect) const {
     if (!m_hWnd || !m_hWnd->top) return;
     // On the root, as the screen copies and the frame that spares this window are.
     QRect g = devicepx::Global(m_hWnd->top, m_hWnd->top->frameGeometry());
-    *rect = CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    desktoppixels::Point from = screensource::FromX({g.left(), g.top()});
+    desktoppixels::Point to = screensource::FromX({g.left() + g.width(), g.top() + g.height()});
+    *rect = CRect{from.x, from.y, to.x, to.y};
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {

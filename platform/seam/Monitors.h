@@ -2,6 +2,8 @@
 // leaves free of panels. The Qt backend asks; the X backend answers.
 #pragma once
 
+#include <vector>
+
 namespace monitors {
 
 struct Area {
@@ -11,6 +13,9 @@ struct Area {
 // The primary display: RandR's primary monitor, else its first, else the whole screen, so a
 // screen with one output is the whole screen as before.
 Area Primary();
+
+// Every monitor, in RandR's order; the whole screen when RandR names none.
+std::vector<Area> All();
 
 // The window manager's work area of the current desktop (it may span several monitors), else
 // the whole screen.

@@ -4,6 +4,7 @@ namespace {
 
 std::unique_ptr<ScreenSource> g_source;
 screensource::Starter g_starter;
+std::function<void()> g_listener;
 
 }  // namespace
 
@@ -21,5 +22,33 @@ void Start(const std::string& profilePath) {
     g_starter = nullptr;
     if (starter) starter(profilePath);
 }
+
+void SetListener(std::function<void()> listener) { g_listener = std::move(listener); }
+
+void Changed() {
+    if (g_listener) g_listener();
+}
+
+}  // namespace screensource
+
+namespace screensource {
+
+namespace {
+
+std::vector<desktoppixels::Monitor> CurrentLayout() { return g_source ? g_source->Layout() : std::vector<desktoppixels::Monitor>{}; }
+
+}  // namespace
+
+desktoppixels::Point FromX(desktoppixels::Point p) {
+    std::vector<desktoppixels::Monitor> layout = CurrentLayout();
+    return layout.empty() ? p : desktoppixels::FromX(layout, p);
+}
+
+desktoppixels::Point ToX(desktoppixels::Point p) {
+    std::vector<desktoppixels::Monitor> layout = CurrentLayout();
+    return layout.empty() ? p : desktoppixels::ToX(layout, p);
+}
+
+desktoppixels::Point Extent(desktoppixels::Point xScreen) { return desktoppixels::Extent(CurrentLayout(), xScreen); }
 
 }  // namespace screensource

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/seam/DesktopPixels.h"
 
 class ScreenSource {
 public:
@@ -17,9 +20,19 @@ public:
                       int sy) = 0;
     // The pointer in screen coordinates, where the source knows it.
     virtual bool CursorPos(int* x, int* y) = 0;
-    // The frames received so far. The program never asks; the capture benchmark counts how
-    // many frames a change takes to reach a copy, and it sees the source only through here.
+    // The frames received so far, never counting down: the same count means the same picture.
     virtual unsigned Frames() const = 0;
+    // Whether Read gives a picture now.
+    virtual bool HasPicture() const = 0;
+    // While there is no picture, what the window should say in its place, in a line or two;
+    // empty once a picture is there.
+    virtual std::string Notice() const { return {}; }
+    // The user asked for the screen again (F5): a source without a picture tries anew.
+    virtual void AskAgain() {}
+    // Where its pixels are not X's coordinates (a scaled monitor), the monitors in both; the
+    // coordinates of Read and CursorPos, and so the program's, are then the desktop's pixels.
+    // Empty where the two are the same.
+    virtual std::vector<desktoppixels::Monitor> Layout() const { return {}; }
 };
 
 namespace screensource {
@@ -34,5 +47,16 @@ void Reset();
 using Starter = std::function<void(const std::string& profilePath)>;
 void SetStarter(Starter starter);
 void Start(const std::string& profilePath);
+
+// The windows that show the screen hear when the source's picture or notice changed by itself
+// (the first frame came, the stream ended), so that they capture again.
+void SetListener(std::function<void()> listener);
+void Changed();
+
+// Between X's coordinates and the program's, through the installed source's layout.
+desktoppixels::Point FromX(desktoppixels::Point p);
+desktoppixels::Point ToX(desktoppixels::Point p);
+// The program's screen: X's screen, or as far as the desktop's pixels reach.
+desktoppixels::Point Extent(desktoppixels::Point xScreen);
 
 }  // namespace screensource

@@ -64,9 +64,28 @@ std::uint32_t Inverse(std::uint32_t rgb) {
 // The screen under a patch as it is without any overlay, in the bitmaps' colours: read (from
 // the screen source where the root is not what is shown), then repaired where a compositor
 // still shows an overlay taken down.
+// The source's pixel under (x, y) of the program's screen, repaired.
+std::uint32_t SourcePixel(ScreenSource& source, desktoppixels::Point p) {
+    std::uint32_t v = 0;
+    if (!source.Read(&v, 1, 0, 0, 1, 1, p.x, p.y)) return 0;
+    S().memory.Repair(PixelSurface{&v, 1, 1}, PixelRect{0, 0, 1, 1}, p.x, p.y);
+    return v;
+}
+
+// Whether the program's screen is the desktop's pixels rather than X's coordinates; then the
+// overlay's memory holds those pixels too, each X pixel of the overlay as the block it covers.
+bool Scaled() { return screensource::Current() && !screensource::Current()->Layout().empty(); }
+
 std::vector<std::uint32_t> Originals(const PixelRect& r) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
     ScreenSource* source = screensource::Current();
+    if (Scaled()) {
+        // One pixel of each block, which the overlay's pixel stands over.
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                pixels[static_cast<std::size_t>(y * r.width + x)] = SourcePixel(*source, screensource::FromX({r.x + x, r.y + y}));
+        return pixels;
+    }
     bool read = source ? source->Read(pixels.data(), r.width, 0, 0, r.width, r.height, r.x, r.y)
                        : nativeimage::ReadRoot(r.x, r.y, r.width, r.height, pixels.data(), r.width);
     if (!read) return pixels;
@@ -240,6 +259,20 @@ void TakeDown(State& s) {
     s.memory.TakenDown(OverlayMemory::Clock::now());
 }
 
+// Each pixel of X's as the block of the desktop's pixels that it covers there, each with what
+// the source shows under it.
+std::vector<OverlayPixel> InProgramPixels(const std::vector<OverlayPixel>& onX) {
+    std::vector<OverlayPixel> out;
+    ScreenSource& source = *screensource::Current();
+    for (const OverlayPixel& p : onX) {
+        desktoppixels::Point from = screensource::FromX({p.x, p.y}), to = screensource::FromX({p.x + 1, p.y + 1});
+        for (int y = from.y; y < std::max(to.y, from.y + 1); ++y)
+            for (int x = from.x; x < std::max(to.x, from.x + 1); ++x)
+                out.push_back({x, y, SourcePixel(source, {x, y}), p.shown});
+    }
+    return out;
+}
+
 void ShowOverlay(State& s) {
     TakeDown(s);
     if (s.figure.empty()) return;
@@ -265,7 +298,7 @@ void ShowOverlay(State& s) {
         patches.push_back(std::move(p));
     }
     s.overlay.Show(patches);
-    s.memory.Shown(std::move(remembered), OverlayMemory::Clock::now());
+    s.memory.Shown(Scaled() ? InProgramPixels(remembered) : std::move(remembered), OverlayMemory::Clock::now());
 }
 
 // The figure leaves the root for the overlay: the root gets back what it hid, and reads see

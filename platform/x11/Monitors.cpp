@@ -33,11 +33,30 @@ std::vector<long> RootLongs(Display* dpy, const char* name, Atom type, long coun
 
 }  // namespace
 
-Area Primary() {
+std::vector<Area> All() {
     Display* dpy = xconn::Dpy();
     if (!dpy) return {};
     int event = 0, error = 0, major = 0, minor = 0;
     // Monitors came with RandR 1.5; older servers have outputs only, which Xvfb lacks anyway.
+    if (!XRRQueryExtension(dpy, &event, &error) || !XRRQueryVersion(dpy, &major, &minor) ||
+        major * 100 + minor < 105)
+        return {WholeScreen()};
+    int count = 0;
+    std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> monitors(
+        XRRGetMonitors(dpy, xconn::Root(), True, &count), &XRRFreeMonitors);
+    std::vector<Area> out;
+    for (int i = 0; monitors && i < count; ++i) {
+        const XRRMonitorInfo& m = monitors.get()[i];
+        if (m.width > 0 && m.height > 0) out.push_back({m.x, m.y, m.width, m.height});
+    }
+    if (out.empty()) out.push_back(WholeScreen());
+    return out;
+}
+
+Area Primary() {
+    Display* dpy = xconn::Dpy();
+    if (!dpy) return {};
+    int event = 0, error = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(dpy, &event, &error) || !XRRQueryVersion(dpy, &major, &minor) ||
         major * 100 + minor < 105)
         return WholeScreen();

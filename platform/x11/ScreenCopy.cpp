@@ -30,6 +30,8 @@ struct LastCopy {
 LastCopy g_last;
 // The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
 bool g_following = false;
+// The screen source's frame count at the last copy made from it.
+unsigned g_sourceFrames = 0;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -230,11 +232,33 @@ void SettleLast(const PixelRect& r, Reader read) {
     b->content = contentid::Fresh();
 }
 
+// A screen source's frames are no damage on the root: its copies are read whole, unless the
+// area is the last one's and no frame came since. A frame that brought the same pixels into
+// the area keeps the copy's name, so a window showing it is not painted again.
+void FromSource(PixelBuffer* dst, const PixelRect& area, Reader read, const ScreenSource& source) {
+    unsigned frames = source.Frames();
+    bool sameArea = dst->pixels && source.HasPicture() && Reusable(dst, area) && g_last.area == area;
+    if (!sameArea) {
+        if (g_last.buffer == dst) Forget();
+        ReadWhole(dst, area, read);
+    } else {
+        TakeOver(dst);
+        if (frames != g_sourceFrames) {
+            std::vector<std::uint32_t> was(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
+            std::uint64_t name = dst->content;
+            ReadWhole(dst, area, read);
+            if (std::equal(was.begin(), was.end(), dst->pixels)) dst->content = name;
+        }
+    }
+    g_sourceFrames = frames;
+    g_last = {dst, false, area, {}, {}, read};
+}
+
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
-    // A screen source's frames are no damage on the root: its copies are read whole.
-    if (!dst->pixels || !OnScreen(area) || screensource::Current() || !damage::Start()) {
+    if (const ScreenSource* source = screensource::Current()) return FromSource(dst, area, read, *source);
+    if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
         if (g_last.buffer == dst) {
             g_last.pending.clear();
             Forget();

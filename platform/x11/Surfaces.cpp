@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/x11/PixelBuffer.h"
 #include "platform/seam/Monitors.h"
 #include "platform/x11/ScreenCopy.h"
+#include "platform/x11/ScreenNotice.h"
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XOwners.h"
@@ -151,6 +154,10 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     const PixelRect part{sx, sy, w, h};
     bufferaccess::Read(src, part, bufferaccess::Look::Name);
     nativewindow::ShownPicture put{win, deferred::Name(src), x, y, w, h, sx, sy};
+    // A notice over the picture is part of what is shown: another one, or none, is put again.
+    ScreenSource* source = screensource::Current();
+    std::string notice = source ? source->Notice() : std::string();
+    if (!notice.empty() && put.content) put.content ^= std::hash<std::string>{}(notice) | 1u;
     if (put.content && put == *shown) {
         trace::Event("kept", {w, h});  // the window shows it already
         return;
@@ -172,6 +179,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
             XPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph);
     }
     gc.reset();
+    if (!notice.empty()) screennotice::Draw(win, x, y, w, h, notice);
     // On its way before the handler returns; the shared pixels stay the server's until it
     // has handled the put.
     if (src->image && src->segment && xconn::HasShm()) pixelpool::PutSent();
@@ -202,6 +210,16 @@ bool ClipToBuffer(const PixelBuffer* b, int* x, int* y, int* w, int* h, int* sx,
 // Surfaces and bitmaps are handles the program frees; the call that frees one takes it back
 // into an owner first, so every path out of it lets go.
 HDC Handed(std::unique_ptr<DeviceContext> dc) { return dc.release(); }
+
+// The screen as the program sees it: the desktop's pixels where a scaled monitor makes them
+// more than X's coordinates.
+desktoppixels::Point ProgramScreen() { return screensource::Extent({xconn::ScreenWidth(), xconn::ScreenHeight()}); }
+
+// A rectangle of the program's screen on X's.
+CRect OnX(const CRect& r) {
+    desktoppixels::Point from = screensource::ToX({r.left, r.top}), to = screensource::ToX({r.right, r.bottom});
+    return {from.x, from.y, to.x, to.y};
+}
 
 }  // namespace
 
@@ -314,8 +332,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return TRUE;
 }
 
-BOOL DrawFocusRect(HDC dc, const CRect* r) {
-    if (!dc || !r || dc->kind != DcKind::WholeDisplay || r->IsRectEmpty()) return FALSE;
+BOOL DrawFocusRect(HDC dc, const CRect* asked) {
+    if (!dc || !asked || dc->kind != DcKind::WholeDisplay || asked->IsRectEmpty()) return FALSE;
+    CRect mapped = OnX(*asked);
+    const CRect* r = &mapped;
     // Four strips that never overlap, so no corner pixel is inverted twice.
     int w = r->Width(), h = r->Height();
     XRectangle strips[4];
@@ -335,6 +355,8 @@ BOOL DrawFocusRect(HDC dc, const CRect* r) {
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!dc || dc->kind != DcKind::WholeDisplay) return 0;
+    CRect onX = OnX(CRect{left, top, right, bottom});
+    left = onX.left, top = onX.top, right = onX.right, bottom = onX.bottom;
     int sw = xconn::ScreenWidth(), sh = xconn::ScreenHeight();
     left = std::clamp(left, 0, sw), right = std::clamp(right, left, sw);
     top = std::clamp(top, 0, sh), bottom = std::clamp(bottom, top, sh);
@@ -364,6 +386,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (dc->kind == DcKind::WholeDisplay) {
         // Only inverting lines are drawn on the screen; a copy-pen line there has no use here.
         if (dc->rop2 != R2_NOT) return TRUE;
+        desktoppixels::Point a = screensource::ToX({from.x, from.y}), b = screensource::ToX({x, y});
+        from = {a.x, a.y}, x = b.x, y = b.y;
         displayfigure::Add(LineCover(from, {x, y}), false);
         return TRUE;
     }
@@ -383,8 +407,8 @@ BOOL GdiFlush() {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return xconn::Dpy() ? xconn::ScreenWidth() : 0;
-        case SM_CYSCREEN: return xconn::Dpy() ? xconn::ScreenHeight() : 0;
+        case SM_CXSCREEN: return xconn::Dpy() ? ProgramScreen().x : 0;
+        case SM_CYSCREEN: return xconn::Dpy() ? ProgramScreen().y : 0;
         case SM_CXICON:
         case SM_CYICON: return 32;
         default: return 0;
@@ -393,7 +417,8 @@ int GetSystemMetrics(int index) {
 
 CRect GetPrimaryDisplayRect() {
     monitors::Area a = monitors::Primary();
-    return {a.x, a.y, a.x + a.width, a.y + a.height};
+    desktoppixels::Point from = screensource::FromX({a.x, a.y}), to = screensource::FromX({a.x + a.width, a.y + a.height});
+    return {from.x, from.y, to.x, to.y};
 }
 
 BOOL GetCursorPos(CPoint* point) {
@@ -407,7 +432,8 @@ BOOL GetCursorPos(CPoint* point) {
     // A capture right after, in the same handler, needs no round trip of its own.
     xconn::NoteReply();
     screencopy::PointerAsked();
-    *point = {rx, ry};
+    desktoppixels::Point p = screensource::FromX({rx, ry});
+    *point = {p.x, p.y};
     return TRUE;
 }
 

@@ -53,7 +53,10 @@ void VirtualPointer::stop() {
     pid_ = -1;
 }
 
-void VirtualPointer::move(int x, int y) { send("move " + std::to_string(x) + " " + std::to_string(y)); }
+void VirtualPointer::move(int x, int y, int desktopWidth, int desktopHeight) {
+    send("move " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(desktopWidth) + " " +
+         std::to_string(desktopHeight));
+}
 void VirtualPointer::press() { send("press"); }
 void VirtualPointer::release() { send("release"); }
 

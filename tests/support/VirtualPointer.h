@@ -17,7 +17,8 @@ public:
     VirtualPointer(const VirtualPointer&) = delete;
     VirtualPointer& operator=(const VirtualPointer&) = delete;
 
-    void move(int x, int y);
+    // The desktop's size as it is now, all outputs together, in the compositor's coordinates.
+    void move(int x, int y, int desktopWidth, int desktopHeight);
     void press();
     void release();
 

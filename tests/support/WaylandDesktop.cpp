@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,29 @@ WaylandDesktop::~WaylandDesktop() {
 
 std::vector<WaylandDesktop::Monitor> WaylandDesktop::monitors() const { return monitors_; }
 
+void WaylandDesktop::showPattern(const std::string& output, int x0, int y0, int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = 0xff000000u | XSession::patternPixel(x0 + x, y0 + y);
+    }
+    std::string path = dir_ + "/pattern-" + output + ".png";
+    if (!img.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
+    // Same size as the output's pixels and centred: no scaling, every pixel where it is.
+    Sway("output " + output + " background " + path + " center");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Image shown;
+    while (std::chrono::steady_clock::now() < end) {
+        shown = outputPixels(output);
+        if (shown.width == width && shown.height == height &&
+            shown.at(1, height - 2) == XSession::patternPixel(x0 + 1, y0 + height - 2) &&
+            shown.at(width - 2, 1) == XSession::patternPixel(x0 + width - 2, y0 + 1))
+            return;
+    }
+    throw std::runtime_error("the pattern background did not show on " + output + ": " + std::to_string(shown.width) +
+                             "x" + std::to_string(shown.height) + " shown");
+}
+
 void WaylandDesktop::showPatternBackground() {
     if (remote_) {
         // A full-screen window of its own on every monitor.
@@ -140,23 +164,47 @@ void WaylandDesktop::showPatternBackground() {
         }
         throw std::runtime_error("the pattern background did not show");
     }
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) line[x] = 0xff000000u | XSession::patternPixel(x, y);
+    showPattern("HEADLESS-1", 0, 0, kWidth, kHeight);
+}
+
+std::vector<std::string> WaylandDesktop::outputs() {
+    std::unique_ptr<std::FILE, PipeCloser> in(popen("swaymsg -t get_outputs -r", "r"));
+    if (!in) throw std::runtime_error("cannot run swaymsg");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+    std::vector<std::string> names;
+    const std::string key = "\"name\": \"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        at += key.size();
+        names.push_back(text.substr(at, text.find('"', at) - at));
     }
-    std::string path = dir_ + "/pattern.png";
-    if (!img.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
-    // Same size as the output and centred: no scaling, every pixel where it is.
-    Sway("output HEADLESS-1 background " + path + " center");
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-        Image shown = screen();
-        if (shown.at(1, kHeight - 2) == XSession::patternPixel(1, kHeight - 2) &&
-            shown.at(kWidth - 2, 1) == XSession::patternPixel(kWidth - 2, 1))
-            return;
+    return names;
+}
+
+std::string WaylandDesktop::addOutput(int x, int y, int width, int height, int scale) {
+    std::string name;
+    if (!spare_.empty()) {
+        name = spare_.back();
+        spare_.pop_back();
+    } else {
+        std::vector<std::string> before = outputs();
+        Sway("create_output");
+        for (const std::string& n : outputs())
+            if (std::find(before.begin(), before.end(), n) == before.end()) name = n;
+        if (name.empty()) throw std::runtime_error("no new output");
     }
-    throw std::runtime_error("the pattern background did not show");
+    Sway("output " + name + " enable resolution " + std::to_string(width) + "x" + std::to_string(height) + " position " +
+         std::to_string(x) + " " + std::to_string(y) + " scale " + std::to_string(scale));
+    // The layout's box only grows: an output given back stays (see the header).
+    extent_ = {std::max(extent_.x, x + width / scale), std::max(extent_.y, y + height / scale)};
+    showPattern(name, x, y, width, height);
+    return name;
+}
+
+void WaylandDesktop::giveBackOutput(const std::string& name) {
+    Sway("output " + name + " disable");
+    spare_.push_back(name);
 }
 
 void WaylandDesktop::moveWindow(unsigned long window, int x, int y) {
@@ -196,9 +244,16 @@ void WaylandDesktop::moveGnomeWindow(unsigned long window, int x, int y) {
     settle(at);
 }
 
+void WaylandDesktop::control(const std::string& args) {
+    const char* bed = std::getenv("ORBISK_BED_CONTROL");
+    if (!bed) throw std::runtime_error("the bed has no control (no ORBISK_BED_CONTROL)");
+    std::string command = std::string(bed) + " " + args;
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("the bed could not " + args);
+}
+
 void WaylandDesktop::movePointer(int x, int y) {
     if (remote_) remote_->ask("move " + std::to_string(x) + " " + std::to_string(y));
-    else pointer_->move(x, y);
+    else pointer_->move(x, y, extent_.x, extent_.y);
 }
 void WaylandDesktop::press() {
     if (remote_) remote_->ask("press");
@@ -209,6 +264,18 @@ void WaylandDesktop::release() {
     else pointer_->release();
 }
 
+namespace {
+
+Image Grim(const std::string& args) {
+    std::string command = "grim -t ppm " + args + " -";
+    std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
+    if (!in) throw std::runtime_error("cannot run grim");
+    return ReadPpm(in.get());
+}
+
+}  // namespace
+
+// At scale 1: with a scaled output about, grim would enlarge the rest to its scale.
 Image WaylandDesktop::area(int x, int y, int width, int height) {
     if (remote_) {
         std::string path = dir_ + "/frame.ppm";
@@ -216,13 +283,12 @@ Image WaylandDesktop::area(int x, int y, int width, int height) {
                      std::to_string(width) + " " + std::to_string(height));
         return ReadPpmFile(path);
     }
-    std::string command = "grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " " +
-                          std::to_string(width) + "x" + std::to_string(height) + "' -";
-    std::unique_ptr<std::FILE, PipeCloser> in(popen(command.c_str(), "r"));
-    if (!in) throw std::runtime_error("cannot run grim");
-    Image img = ReadPpm(in.get());
+    Image img = Grim("-s 1 -g '" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                     std::to_string(height) + "'");
     if (img.width != width || img.height != height) throw std::runtime_error("grim's picture has another size");
     return img;
 }
+
+Image WaylandDesktop::outputPixels(const std::string& output) { return Grim("-o " + output); }
 
 }  // namespace testx

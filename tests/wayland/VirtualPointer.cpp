@@ -46,9 +46,10 @@ uint32_t Now() {
 
 bool Run(wl_display* display, zwlr_virtual_pointer_v1* pointer, const char* line, uint32_t w, uint32_t h) {
   constexpr uint32_t kLeftButton = 0x110;  // BTN_LEFT
-  unsigned x = 0, y = 0;
-  if (std::sscanf(line, "move %u %u", &x, &y) == 2)
-    zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), x, y, w, h);
+  unsigned x = 0, y = 0, extentW = w, extentH = h;
+  // The extent may come with the move: the desktop grows with each output added.
+  if (std::sscanf(line, "move %u %u %u %u", &x, &y, &extentW, &extentH) >= 2)
+    zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), x, y, extentW, extentH);
   else if (std::strncmp(line, "press", 5) == 0)
     zwlr_virtual_pointer_v1_button(pointer, Now(), kLeftButton, 1);
   else if (std::strncmp(line, "release", 7) == 0)
