@@ -248,8 +248,8 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
 
 // Auto update asks X where the pointer is: right over X windows; over the desktop's own
 // surfaces XWayland hears nothing, so the picture stays where the pointer left the last X
-// window (this portal backend offers no cursor metadata to do better).
-TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsOnly) {
+// window. Where the portal sends the pointer with the frames (GNOME's), it follows there too.
+TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsAndWhereTheFramesTellIt) {
     MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
     StartInTheCorner(X(), Desktop(), m);
     testx::FocusWindow other(0, 0, 400, 300);
@@ -268,6 +268,10 @@ TEST_F(WaylandCaptureTest, AutoUpdateFollowsThePointerOverXWindowsOnly) {
     }
     Desktop().movePointer(300, 800);
     std::size_t before = m.grabs().size();
+    if (Desktop().isGnome()) {
+        EXPECT_TRUE(m.waitFor([&] { return lastGrab() == CaptureAround(m, 300, 800); })) << "over the desktop";
+        return;
+    }
     ASSERT_TRUE(m.waitFor([&] { return m.grabs().size() >= before + 5; }));
     EXPECT_EQ(lastGrab(), CaptureAround(m, 900, 600));
 }
