@@ -21,6 +21,7 @@
 #include "tests/support/MagnifierSession.h"
 #include "tests/support/Messages.h"
 #include "tests/support/OrbiskProcess.h"
+#include "tests/support/RepaintingWindow.h"
 #include "tests/support/ScreenModel.h"
 #include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowProbes.h"
@@ -481,10 +482,19 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
     ASSERT_TRUE(ticksFrom(mark, 50));
     EXPECT_EQ(count("read ", mark), 0);
     EXPECT_EQ(count("put ", mark), 0);
+    // Frames for nothing in the capture: the pointer over the desktop, where X does not hear it.
+    // GNOME's frames carry the pointer, which the capture then follows: there a window far
+    // from the capture repaints instead.
+    std::optional<testx::RepaintingWindow> elsewhere;
+    if (Desktop().isGnome()) {
+        elsewhere.emplace(Area{100, 800, 120, 60}, testx::RepaintingWindow::Repaints::WhenAsked);
+        ASSERT_TRUE(m.waitFor([&] { return elsewhere->mapped(); }));
+    }
     mark = m.trace().size();
     int step = 0;
     ASSERT_TRUE(m.waitFor([&] {
-        Desktop().movePointer(200 + (++step % 2) * 40, 850);
+        if (elsewhere) elsewhere->repaintOnce({0, 0, 120, 60});
+        else Desktop().movePointer(200 + (++step % 2) * 40, 850);
         return m.sync() && count("grab ", mark) >= 50 && count("read ", mark) > 0;
     })) << "no frame came";
     EXPECT_EQ(count("put ", mark), 0);
