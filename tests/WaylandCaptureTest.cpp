@@ -389,6 +389,7 @@ private:
 // Longer than any fixed wait for the portal's answer: the window is up meanwhile and says it
 // is asking, and the picture comes by itself once the monitor is chosen.
 TEST_F(WaylandCaptureTest, AChoiceThatTakesLongGivesThePictureWithTheWindowShownMeanwhile) {
+    if (Desktop().isGnome()) GTEST_SKIP() << "the GNOME bed grants the one choice at once: it cannot answer late";
     SlowChooser slow(Desktop(), 7);
     MagnifierSession m(X(), Settings(1));
     StartInTheCorner(X(), Desktop(), m);
@@ -417,6 +418,10 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.what);
+        // GNOME's bed sees the screen through PipeWire too, blind until it is back, and answers
+        // the share dialog only once: there the choice is kept.
+        bool blind = Desktop().isGnome() && loss.stop.front() == "stop-pipewire";
+        bool forget = loss.forgetChoice && !Desktop().isGnome();
         MagnifierSession m(X(), Settings(1));
         StartInTheCorner(X(), Desktop(), m);
         Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
@@ -424,7 +429,7 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
         std::string first;
         ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
         ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
-        if (loss.forgetChoice) std::ofstream(m.iniPath()) << Settings(1);
+        if (forget) std::ofstream(m.iniPath()) << Settings(1);
         for (const std::string& c : loss.stop) Desktop().control(c);
         // Started again whatever the test's outcome: the next test needs the desktop whole.
         struct Restart {
@@ -438,9 +443,9 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
             Restart restart{Desktop(), loss.start};
             EXPECT_TRUE(m.waitFor([&] { return m.process().stderrText().find("ended") != std::string::npos; }))
                 << m.process().stderrText();
-            EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+            if (!blind) EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
         }
-        bool back = loss.forgetChoice
+        bool back = forget
                         ? RefreshUntil(X(), Desktop(), m, expected, &first, std::chrono::seconds(20))
                         : m.waitFor([&] { return testx::CountMismatches(ShownClient(Desktop(), m), expected, &first) == 0; },
                                     std::chrono::seconds(20));
@@ -540,6 +545,7 @@ Area FocusWithKeys(testx::XSession& x, MagnifierSession& m, testx::Point target)
 // its part from that monitor's stream, placed where the portal says, and the part on the
 // monitor not shared black.
 TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
+    if (Desktop().isGnome()) GTEST_SKIP() << "the GNOME bed cannot add a monitor while it runs";
     constexpr int kSeam = testx::WaylandDesktop::kWidth;
     SharedOutput second(Desktop(), kSeam, 640, 480, 1);
     MagnifierSession m(X(), Settings(1));
@@ -586,6 +592,7 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
 // frames all of them. The picture shows them as they are, an N x N block each at factor N,
 // and the drag's frame, drawn in X's coordinates, lies where the pointer is.
 TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWhereThePointerIs) {
+    if (Desktop().isGnome()) GTEST_SKIP() << "the GNOME bed cannot add a monitor while it runs";
     constexpr int kLeft = testx::WaylandDesktop::kWidth, kPixelsWide = 1280, kPixelsHigh = 960;
     SharedOutput scaled(Desktop(), kLeft, kPixelsWide, kPixelsHigh, 2);
     const testx::Point centre{kLeft + kPixelsWide / 2, kPixelsHigh / 2};

@@ -96,9 +96,7 @@ WaylandDesktop::WaylandDesktop() {
     dir_ = std::filesystem::temp_directory_path() / ("orbisk-wayland-" + std::to_string(::getpid()));
     if (OnGnome()) {
         std::filesystem::create_directories(dir_);
-        std::vector<std::string> argv{ORBISK_MUTTER_REMOTE};
-        for (const std::string& c : Words(std::getenv("ORBISK_TEST_MONITORS"))) argv.push_back(c);
-        remote_ = std::make_unique<LineChild>(argv);
+        startRemote();
         for (const std::string& line : remote_->ask("monitors")) {
             Monitor m;
             std::istringstream(line) >> m.x >> m.y >> m.width >> m.height >> m.scale;
@@ -115,6 +113,12 @@ WaylandDesktop::WaylandDesktop() {
     Sway("seat - hide_cursor 100");
     // After every seat command: applying one takes the virtual device off the seat.
     pointer_ = std::make_unique<VirtualPointer>(kWidth, kHeight);
+}
+
+void WaylandDesktop::startRemote() {
+    std::vector<std::string> argv{ORBISK_MUTTER_REMOTE};
+    for (const std::string& c : Words(std::getenv("ORBISK_TEST_MONITORS"))) argv.push_back(c);
+    remote_ = std::make_unique<LineChild>(argv);
 }
 
 WaylandDesktop::~WaylandDesktop() {
@@ -249,6 +253,8 @@ void WaylandDesktop::control(const std::string& args) {
     if (!bed) throw std::runtime_error("the bed has no control (no ORBISK_BED_CONTROL)");
     std::string command = std::string(bed) + " " + args;
     if (std::system(command.c_str()) != 0) throw std::runtime_error("the bed could not " + args);
+    // mutter's streams to the helper died with PipeWire: it starts again on the new one.
+    if (remote_ && args == "start-pipewire") startRemote();
 }
 
 void WaylandDesktop::movePointer(int x, int y) {

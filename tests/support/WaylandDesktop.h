@@ -72,6 +72,7 @@ public:
     Image outputPixels(const std::string& output);
 
 private:
+    void startRemote();
     void moveGnomeWindow(unsigned long window, int x, int y);
     void showPattern(const std::string& output, int x0, int y0, int width, int height);
     std::vector<std::string> outputs();
