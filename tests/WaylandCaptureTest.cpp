@@ -308,7 +308,7 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         MagnifierSession m(X(), ini);
-        m.start();
+        StartInTheCorner(X(), Desktop(), m);
         std::string kept;
         EXPECT_TRUE(m.waitFor([&] {
             ini = m.readIni();
@@ -318,6 +318,10 @@ TEST_F(WaylandCaptureTest, TheChoiceOfMonitorIsKeptOutsideTheSettings) {
         if (run > 0) {
             EXPECT_EQ(kept, token);
         }
+        // The cast whole before the program goes: one cut short keeps the grant from the next.
+        Area capture = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
+        std::string first;
+        EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), capture, 2, true, false), &first)) << first;
         EXPECT_EQ(testx::IniValue(Section(ini, "Settings"), "RestoreToken"), "") << ini;
         EXPECT_EQ(m.process().stderrText(), "");
         token = kept;
