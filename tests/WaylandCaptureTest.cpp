@@ -35,6 +35,7 @@ using testx::MagnifierSession;
 namespace {
 
 constexpr unsigned kCopy = ID_EDIT_COPY_TO_CLIPBOARD;
+constexpr unsigned kAutoUpdate = ID_VIEW_AUTO_UPDATE;
 
 class WaylandCaptureTest : public ::testing::Test {
 protected:
@@ -166,6 +167,57 @@ int Lines(const std::string& text) {
     int n = 0;
     for (std::string line; std::getline(in, line);) n += !line.empty();
     return n;
+}
+
+// The trace's lines from `from` on that start with `what`.
+int Traced(const MagnifierSession& m, const char* what, std::size_t from) {
+    std::vector<std::string> lines = m.trace();
+    int n = 0;
+    for (std::size_t i = from; i < lines.size(); ++i) n += lines[i].rfind(what, 0) == 0;
+    return n;
+}
+
+// A menu's item chosen with the keys, once the program has heard the command.
+bool Choose(testx::XSession& x, MagnifierSession& m, const char* popup, const char* item, unsigned id) {
+    std::size_t from = m.messages(kWmCommand).size();
+    x.keyTap(popup, {"Alt_L"});
+    x.keyTap(item);
+    std::string command = " " + std::to_string(id) + " ";
+    return m.waitFor([&] {
+        std::vector<std::string> commands = m.messages(kWmCommand);
+        return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(std::min(from, commands.size())), commands.end(),
+                           [&](const std::string& l) { return l.find(command) != std::string::npos; });
+    }) && m.sync();
+}
+
+// Auto update with the pointer over an X window, where X hears of it: the capture around it
+// once a tick took it there.
+bool FollowsThePointerOver(testx::XSession& x, testx::WaylandDesktop& desktop, MagnifierSession& m,
+                           const testx::FocusWindow& under, Area* capture) {
+    if (!PlaceWindow(x, desktop, under.id(), 600, 400)) return false;
+    *capture = CaptureAround(m, 800, 550);
+    return m.waitFor([&] {
+        desktop.movePointer(800, 550);
+        std::vector<Area> grabs = m.grabs();
+        return m.sync() && !grabs.empty() && grabs.back() == *capture;
+    });
+}
+
+// Once the picture has settled (put when the capture came, and the compositor's repaints
+// since), ticks on a still screen read nothing and put nothing.
+void ExpectIdle(MagnifierSession& m) {
+    auto ticksFrom = [&](std::size_t from, int ticks) {
+        return m.waitFor([&] { return Traced(m, "grab ", from) >= ticks; });
+    };
+    std::size_t mark = 0;
+    ASSERT_TRUE(m.waitFor([&] {
+        mark = m.trace().size();
+        return ticksFrom(mark, 10) && Traced(m, "put ", mark) == 0;
+    }));
+    mark = m.trace().size();
+    ASSERT_TRUE(ticksFrom(mark, 50));
+    EXPECT_EQ(Traced(m, "read ", mark), 0);
+    EXPECT_EQ(Traced(m, "put ", mark), 0);
 }
 
 }  // namespace
@@ -422,6 +474,7 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.what);
+        Desktop().movePointer(1279, 1023);
         // GNOME's bed sees the screen through PipeWire too, blind until it is back, and answers
         // the share dialog only once: there the choice is kept.
         bool blind = Desktop().isGnome() && loss.stop.front() == "stop-pipewire";
@@ -455,7 +508,37 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
                                     std::chrono::seconds(20));
         EXPECT_TRUE(back) << first;
         EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
+        // And the cast works as before its loss: auto update on a still screen idles.
+        ASSERT_TRUE(Choose(X(), m, "v", "a", kAutoUpdate));
+        testx::FocusWindow under(0, 0, 400, 300);
+        Area followed;
+        ASSERT_TRUE(FollowsThePointerOver(X(), Desktop(), m, under, &followed));
+        ASSERT_NO_FATAL_FAILURE(ExpectIdle(m));
     }
+}
+
+// A lost cast: the window says so over what XWayland shows, and auto update, reading that at
+// each tick, paints the window again only when it changed.
+TEST_F(WaylandCaptureTest, ALostCastIsNotPaintedAgainAtEveryTick) {
+    MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
+    StartInTheCorner(X(), Desktop(), m);
+    testx::FocusWindow under(0, 0, 400, 300);
+    Area capture;
+    ASSERT_TRUE(FollowsThePointerOver(X(), Desktop(), m, under, &capture));
+    ASSERT_NO_FATAL_FAILURE(ExpectIdle(m));
+    Desktop().control("stop-backend");
+    struct Restart {
+        testx::WaylandDesktop& desktop;
+        ~Restart() { desktop.control("start-backend"); }
+    } restart{Desktop()};
+    ASSERT_TRUE(m.waitFor([&] { return m.process().stderrText().find("ended") != std::string::npos; }))
+        << m.process().stderrText();
+    ASSERT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+    std::size_t mark = 0;
+    EXPECT_TRUE(m.waitFor([&] {
+        mark = m.trace().size();
+        return m.waitFor([&] { return Traced(m, "grab ", mark) >= 50; }) && Traced(m, "put ", mark) == 0;
+    })) << "the window is painted again at every tick";
 }
 
 // Auto update with the pointer still: a tick with no new frame reads nothing and puts nothing,
@@ -465,32 +548,9 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
     MagnifierSession m(X(), Settings(1) + "AutoUpdate=1\n");
     StartInTheCorner(X(), Desktop(), m);
     testx::FocusWindow other(0, 0, 400, 300);
-    ASSERT_TRUE(PlaceWindow(X(), Desktop(), other.id(), 600, 400));
-    Area capture = CaptureAround(m, 800, 550);
-    ASSERT_TRUE(m.waitFor([&] {
-        Desktop().movePointer(800, 550);
-        std::vector<Area> grabs = m.grabs();
-        return m.sync() && !grabs.empty() && grabs.back() == capture;
-    }));
-    auto count = [&](const char* what, std::size_t from) {
-        std::vector<std::string> lines = m.trace();
-        int n = 0;
-        for (std::size_t i = from; i < lines.size(); ++i) n += lines[i].rfind(what, 0) == 0;
-        return n;
-    };
-    auto ticksFrom = [&](std::size_t from, int ticks) {
-        return m.waitFor([&] { return count("grab ", from) >= ticks; });
-    };
-    // Settled: the picture put once the pointer came and the compositor's repaints since.
-    std::size_t mark = 0;
-    ASSERT_TRUE(m.waitFor([&] {
-        mark = m.trace().size();
-        return ticksFrom(mark, 10) && count("put ", mark) == 0;
-    }));
-    mark = m.trace().size();
-    ASSERT_TRUE(ticksFrom(mark, 50));
-    EXPECT_EQ(count("read ", mark), 0);
-    EXPECT_EQ(count("put ", mark), 0);
+    Area capture;
+    ASSERT_TRUE(FollowsThePointerOver(X(), Desktop(), m, other, &capture));
+    ASSERT_NO_FATAL_FAILURE(ExpectIdle(m));
     // Frames for nothing in the capture: the pointer over the desktop, where X does not hear it.
     // GNOME's frames carry the pointer, which the capture then follows: there a window far
     // from the capture repaints instead.
@@ -499,14 +559,14 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
         elsewhere.emplace(Area{100, 800, 120, 60}, testx::RepaintingWindow::Repaints::WhenAsked);
         ASSERT_TRUE(m.waitFor([&] { return elsewhere->mapped(); }));
     }
-    mark = m.trace().size();
+    std::size_t mark = m.trace().size();
     int step = 0;
     ASSERT_TRUE(m.waitFor([&] {
         if (elsewhere) elsewhere->repaintOnce({0, 0, 120, 60});
         else Desktop().movePointer(200 + (++step % 2) * 40, 850);
-        return m.sync() && count("grab ", mark) >= 50 && count("read ", mark) > 0;
+        return m.sync() && Traced(m, "grab ", mark) >= 50 && Traced(m, "read ", mark) > 0;
     })) << "no frame came";
-    EXPECT_EQ(count("put ", mark), 0);
+    EXPECT_EQ(Traced(m, "put ", mark), 0);
     EXPECT_EQ(m.grabs().back(), capture);
 }
 

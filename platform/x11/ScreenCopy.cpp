@@ -234,16 +234,18 @@ void SettleLast(const PixelRect& r, Reader read) {
 
 // A screen source's frames are no damage on the root: its copies are read whole, unless the
 // area is the last one's and no frame came since. A frame that brought the same pixels into
-// the area keeps the copy's name, so a window showing it is not painted again.
+// the area keeps the copy's name, so a window showing it is not painted again. Without a
+// picture (a cast asked for or lost) what shows is read each time, but kept as well when it
+// did not change, so the window is not painted again at every tick.
 void FromSource(PixelBuffer* dst, const PixelRect& area, Reader read, const ScreenSource& source) {
     unsigned frames = source.Frames();
-    bool sameArea = dst->pixels && source.HasPicture() && Reusable(dst, area) && g_last.area == area;
+    bool sameArea = dst->pixels && Reusable(dst, area) && g_last.area == area;
     if (!sameArea) {
         if (g_last.buffer == dst) Forget();
         ReadWhole(dst, area, read);
     } else {
         TakeOver(dst);
-        if (frames != g_sourceFrames) {
+        if (frames != g_sourceFrames || !source.HasPicture()) {
             std::vector<std::uint32_t> was(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
             std::uint64_t name = dst->content;
             ReadWhole(dst, area, read);
