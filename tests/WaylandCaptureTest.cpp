@@ -220,6 +220,23 @@ void ExpectIdle(MagnifierSession& m) {
     EXPECT_EQ(Traced(m, "put ", mark), 0);
 }
 
+// Presses the button over the window's middle, as a drag starts. The compositor moves the
+// window's surface only once the client has answered, so the pointer may first land on the
+// background: it is nudged until the window has heard `moves` moves. Gives the client area,
+// none when the window heard nothing or the program did not answer after the press.
+std::optional<Geometry> PressOnTheWindow(testx::WaylandDesktop& desktop, MagnifierSession& m, std::size_t moves = 1) {
+    Geometry client = m.clientGeometry();
+    int nudge = 0;
+    if (!m.waitFor([&] {
+            desktop.movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
+            return m.sync() && m.messages(kWmMouseMove).size() >= moves;
+        }))
+        return std::nullopt;
+    desktop.press();
+    if (!m.sync()) return std::nullopt;
+    return client;
+}
+
 }  // namespace
 
 TEST_F(WaylandCaptureTest, PictureIsTheBackgroundPixelForPixelAtEachFactor) {
@@ -242,16 +259,9 @@ TEST_F(WaylandCaptureTest, DragAcrossTheDesktopFollowsThePointerShowsTheFrameAnd
     std::string first;
     Area centre = CaptureAround(m, X().screenWidth() / 2, X().screenHeight() / 2);
     ASSERT_TRUE(RefreshUntil(X(), Desktop(), m, testx::ZoomedView(X(), centre, 1, true, false), &first)) << first;
-    Geometry client = m.clientGeometry();
-    // The compositor moves the window's surface only once the client has answered, so the
-    // pointer may first land on the background: nudge it until the window sees it.
-    int nudge = 0;
-    ASSERT_TRUE(m.waitFor([&] {
-        Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
-        return m.sync() && !m.messages(kWmMouseMove).empty();
-    }));
-    Desktop().press();
-    ASSERT_TRUE(m.sync());
+    std::optional<Geometry> pressed = PressOnTheWindow(Desktop(), m);
+    ASSERT_TRUE(pressed);
+    const Geometry client = *pressed;
     // Over the background, a Wayland surface: X learns of these moves only through the grab.
     const testx::Point path[] = {{client.x + client.width + 40, client.y + 60}, {700, 300}, {600, 500}};
     for (testx::Point p : path) Desktop().movePointer(p.x, p.y);
@@ -623,20 +633,16 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     std::string first;
     EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
     // A drag from the window over the seam and back leaves no mark on either monitor.
-    Geometry client = m.clientGeometry();
-    int nudge = 0;
     // Two moves heard: the first may be the pointer's arrival, before the compositor has given
     // the window the pointer's buttons.
-    ASSERT_TRUE(m.waitFor([&] {
-        Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
-        return m.sync() && m.messages(kWmMouseMove).size() >= 2;
-    }));
-    Desktop().press();
-    ASSERT_TRUE(m.sync());
+    std::optional<Geometry> pressed = PressOnTheWindow(Desktop(), m, 2);
+    ASSERT_TRUE(pressed);
+    const Geometry client = *pressed;
     for (testx::Point p : {testx::Point{client.x + client.width + 40, client.y + 60}, testx::Point{kSeam - 100, 240},
                            testx::Point{kSeam + 200, 300}})
         Desktop().movePointer(p.x, p.y);
     // A hand never quite still: X hears the last move only once its grab has begun.
+    int nudge = 0;
     ASSERT_TRUE(m.waitFor([&] {
         int x = kSeam + 5 + (++nudge % 2);
         Desktop().movePointer(x, 200);
@@ -681,14 +687,9 @@ TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWher
                                  std::chrono::seconds(10), poke))
             << first;
         if (factor != 1) continue;
-        Geometry client = m.clientGeometry();
-        int nudge = 0;
-        ASSERT_TRUE(m.waitFor([&] {
-            Desktop().movePointer(client.x + client.width / 2 + (++nudge % 2), client.y + client.height / 2);
-            return m.sync() && !m.messages(kWmMouseMove).empty();
-        }));
-        Desktop().press();
-        ASSERT_TRUE(m.sync());
+        std::optional<Geometry> pressed = PressOnTheWindow(Desktop(), m);
+        ASSERT_TRUE(pressed);
+        const Geometry client = *pressed;
         // The focus where X has it: half as far into the monitor each way.
         const testx::Point focus{capture.x + capture.width / 2, capture.y + capture.height / 2};
         ASSERT_TRUE((focus.x - kLeft) % 2 == 0 && focus.y % 2 == 0);
