@@ -32,6 +32,9 @@ LastCopy g_last;
 bool g_following = false;
 // The screen source's frame count at the last copy made from it.
 unsigned g_sourceFrames = 0;
+// The copy's pixels before a new frame is read, to tell whether it changed them; kept between
+// frames, so a frame makes no allocation of its own.
+std::vector<std::uint32_t> g_sourceWas;
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -246,7 +249,8 @@ void FromSource(PixelBuffer* dst, const PixelRect& area, Reader read, const Scre
     } else {
         TakeOver(dst);
         if (frames != g_sourceFrames || !source.HasPicture()) {
-            std::vector<std::uint32_t> was(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
+            std::vector<std::uint32_t>& was = g_sourceWas;
+            was.assign(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
             std::uint64_t name = dst->content;
             ReadWhole(dst, area, read);
             if (std::equal(was.begin(), was.end(), dst->pixels)) dst->content = name;
