@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -80,7 +79,7 @@ struct PipeWireStream::Impl {
     bool told = false;  // the listener heard of the failure
     std::function<void()> onEvent;
     Frame frame;
-    Cursor cursor;
+    pointertrail::Sighting cursor;
     // The latest frame's buffer, kept from PipeWire until a newer one replaces it.
     pw_buffer* held = nullptr;
     const std::uint8_t* pixels = nullptr;
@@ -224,8 +223,8 @@ void PipeWireStream::Impl::OnRemoveBuffer(pw_buffer* buffer) {
 void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     if (!meta || !spa_meta_cursor_is_valid(meta)) return;
-    // Across streams: the pointer is on the monitor whose frame showed it last.
-    cursor = {true, meta->position.x, meta->position.y, std::chrono::steady_clock::now().time_since_epoch().count()};
+    // Across streams: the pointer is on the monitor whose frames saw it move last.
+    pointertrail::See(&cursor, meta->position.x, meta->position.y, pointertrail::Now());
 }
 
 // True when the buffer holds a whole picture, which then is the latest frame.
@@ -296,7 +295,7 @@ PipeWireStream::~PipeWireStream() {
 
 bool PipeWireStream::Failed() const { return m_impl->failed; }
 const Frame& PipeWireStream::Latest() const { return m_impl->frame; }
-const Cursor& PipeWireStream::Pointer() const { return m_impl->cursor; }
+const pointertrail::Sighting& PipeWireStream::Pointer() const { return m_impl->cursor; }
 
 void PipeWireStream::ReadRow(int y, int x0, int x1, std::uint32_t* out) const {
     const Impl& s = *m_impl;

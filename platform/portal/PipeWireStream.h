@@ -7,18 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "platform/seam/PointerTrail.h"
+
 namespace portal {
 
 struct Frame {
     int width = 0, height = 0;
     bool shown = false;   // a picture is held
     unsigned serial = 0;  // counts the frames received
-};
-
-struct Cursor {
-    bool known = false;
-    int x = 0, y = 0;     // stream coordinates of the pointer's position
-    std::int64_t when = 0;  // steady-clock time of the frame that carried it: across streams, the latest wins
 };
 
 class PipeWireStream {
@@ -35,7 +31,8 @@ public:
     // The frame stays in the stream's buffer until the next one comes, so only what is read
     // is converted.
     void ReadRow(int y, int x0, int x1, std::uint32_t* out) const;
-    const Cursor& Pointer() const;
+    // Stream coordinates of the pointer, as the latest frame that carried it had it.
+    const pointertrail::Sighting& Pointer() const;
     // Called from the event loop when the first frame has come and when the stream has ended
     // (PipeWire gone, the node removed); not for what happened before it was set.
     void SetListener(std::function<void()> onEvent);

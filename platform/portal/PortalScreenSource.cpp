@@ -169,17 +169,18 @@ bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, 
 }
 
 // Wherever a frame carried the pointer: the compositor knows it over every window, X only over
-// its own. The monitor whose frame has it last is where it is.
-bool PortalScreenSource::CursorPos(int* x, int* y) {
-    if (m_state != State::Streaming || Failed()) return false;
+// its own. The monitor whose frames saw it move last is where it is.
+pointertrail::Sighting PortalScreenSource::CursorPos() const {
+    if (m_state != State::Streaming || Failed()) return {};
     const Monitor* at = nullptr;
     for (const Monitor& m : m_monitors)
-        if (m.stream->Pointer().known && (!at || m.stream->Pointer().when > at->stream->Pointer().when)) at = &m;
-    if (!at) return false;
+        if (m.stream->Pointer().known && (!at || m.stream->Pointer().changed > at->stream->Pointer().changed)) at = &m;
+    if (!at) return {};
+    pointertrail::Sighting seen = at->stream->Pointer();
     const monitors::Area& placed = Placed()[at->screen].pixels;
-    *x = at->stream->Pointer().x + placed.x;
-    *y = at->stream->Pointer().y + placed.y;
-    return true;
+    seen.x += placed.x;
+    seen.y += placed.y;
+    return seen;
 }
 
 unsigned PortalScreenSource::Frames() const {

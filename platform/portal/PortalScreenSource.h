@@ -34,7 +34,7 @@ public:
     ~PortalScreenSource() override;
 
     bool Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) override;
-    bool CursorPos(int* x, int* y) override;
+    pointertrail::Sighting CursorPos() const override;
     unsigned Frames() const override;
     bool HasPicture() const override;
     std::string Notice() const override;

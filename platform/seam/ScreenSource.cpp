@@ -5,6 +5,7 @@ namespace {
 std::unique_ptr<ScreenSource> g_source;
 screensource::Starter g_starter;
 std::function<void()> g_listener;
+pointertrail::Sighting g_xPointer;
 
 }  // namespace
 
@@ -47,6 +48,14 @@ desktoppixels::Point FromX(desktoppixels::Point p) {
 desktoppixels::Point ToX(desktoppixels::Point p) {
     std::vector<desktoppixels::Monitor> layout = CurrentLayout();
     return layout.empty() ? p : desktoppixels::ToX(layout, p);
+}
+
+desktoppixels::Point Pointer(desktoppixels::Point fromX) {
+    pointertrail::See(&g_xPointer, fromX.x, fromX.y, pointertrail::Now());
+    if (!g_source) return fromX;
+    const pointertrail::Sighting frames = g_source->CursorPos();
+    const pointertrail::Sighting& at = pointertrail::Fresher(g_xPointer, frames);
+    return {at.x, at.y};
 }
 
 desktoppixels::Point Extent(desktoppixels::Point xScreen) { return desktoppixels::Extent(CurrentLayout(), xScreen); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/seam/DesktopPixels.h"
+#include "platform/seam/PointerTrail.h"
 
 class ScreenSource {
 public:
@@ -18,8 +19,9 @@ public:
     // the source does not cover become black. False when the source has no picture yet.
     virtual bool Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx,
                       int sy) = 0;
-    // The pointer in screen coordinates, where the source knows it.
-    virtual bool CursorPos(int* x, int* y) = 0;
+    // Where the source last saw the pointer, in screen coordinates, and when that changed;
+    // not known where it never saw it.
+    virtual pointertrail::Sighting CursorPos() const = 0;
     // The frames received so far, never counting down: the same count means the same picture.
     virtual unsigned Frames() const = 0;
     // Whether Read gives a picture now.
@@ -52,6 +54,10 @@ void Start(const std::string& profilePath);
 // (the first frame came, the stream ended), so that they capture again.
 void SetListener(std::function<void()> listener);
 void Changed();
+
+// Where the pointer is, from X's position asked just now (in the program's coordinates): X's,
+// or the source's where that changed since.
+desktoppixels::Point Pointer(desktoppixels::Point fromX);
 
 // Between X's coordinates and the program's, through the installed source's layout.
 desktoppixels::Point FromX(desktoppixels::Point p);

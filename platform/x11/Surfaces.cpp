@@ -423,8 +423,6 @@ CRect GetPrimaryDisplayRect() {
 
 BOOL GetCursorPos(CPoint* point) {
     if (!point || !xconn::Dpy()) return FALSE;
-    if (ScreenSource* source = screensource::Current())
-        if (source->CursorPos(&point->x, &point->y)) return TRUE;
     Window root, child;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
@@ -432,7 +430,8 @@ BOOL GetCursorPos(CPoint* point) {
     // A capture right after, in the same handler, needs no round trip of its own.
     xconn::NoteReply();
     screencopy::PointerAsked();
-    desktoppixels::Point p = screensource::FromX({rx, ry});
+    // X, or a cast's frames where they saw the pointer move since (over the desktop's own windows).
+    desktoppixels::Point p = screensource::Pointer(screensource::FromX({rx, ry}));
     *point = {p.x, p.y};
     return TRUE;
 }
