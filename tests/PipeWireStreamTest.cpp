@@ -1,7 +1,7 @@
 // The program's side of a screen-cast stream, against a producer of the test's own on the
 // desktop's PipeWire (the Wayland bed's): frames of a known picture carrying the pointer's
 // position in their cursor metadata, with room for it offered as a range of sizes, as GNOME's
-// compositor offers it.
+// compositor offers it, and the time each was made.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/portal/PipeWireStream.h"
+#include "platform/seam/PointerTrail.h"
 
 namespace {
 
@@ -88,8 +89,10 @@ public:
         pw_thread_loop_unlock(loop_);
         return id == SPA_ID_INVALID ? 0 : id;
     }
-    void Send(int x, int y) {
+    // made: the frame's time stamp, none when zero.
+    void Send(int x, int y, std::int64_t made = 0) {
         pointerX_ = x, pointerY_ = y;
+        made_ = made;
         pw_thread_loop_lock(loop_);
         pw_stream_trigger_process(stream_);
         pw_thread_loop_unlock(loop_);
@@ -100,7 +103,7 @@ private:
         if (!param || id != SPA_PARAM_Format) return;
         std::uint8_t buffer[512];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-        const spa_pod* params[2] = {
+        const spa_pod* params[3] = {
             static_cast<const spa_pod*>(spa_pod_builder_add_object(
                 &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers, SPA_POD_Int(4),
                 SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size, SPA_POD_Int(kWidth * kHeight * 4),
@@ -110,8 +113,11 @@ private:
                 &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
                 SPA_PARAM_META_size,
                 SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(64), CursorMetaSize(1), CursorMetaSize(384)))),
+            static_cast<const spa_pod*>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+                SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header)))),
         };
-        pw_stream_update_params(stream_, params, 2);
+        pw_stream_update_params(stream_, params, 3);
     }
     void OnProcess() {
         pw_buffer* b = pw_stream_dequeue_buffer(stream_);
@@ -138,6 +144,10 @@ private:
             c->hotspot = {0, 0};
             c->bitmap_offset = 0;
         }
+        if (auto* h = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(b->buffer, SPA_META_Header, sizeof(spa_meta_header)))) {
+            *h = {};
+            h->pts = made_.load();
+        }
         pw_stream_queue_buffer(stream_, b);
     }
 
@@ -147,6 +157,7 @@ private:
     pw_stream* stream_ = nullptr;
     spa_hook listener_{};
     std::atomic<int> pointerX_{0}, pointerY_{0};
+    std::atomic<std::int64_t> made_{0};
 };
 
 // A connection to the desktop's PipeWire, as the portal's OpenPipeWireRemote hands one over.
@@ -183,15 +194,26 @@ TEST(PipeWireStream, TakesTheFramesPixelsAndThePointerEveryFrameCarries) {
     ASSERT_GE(fd, 0) << "no PipeWire at $XDG_RUNTIME_DIR/pipewire-0";
     portal::PipeWireStream stream(fd, producer.Node());
     ASSERT_FALSE(stream.Failed());
-    // Two frames, the pointer moved between them: each frame's position is the one taken.
+    // Frames with the pointer moved between them: each frame's position is the one taken. A
+    // frame that comes late still shows where the pointer was when it was made, so the position
+    // is dated by the frame's time stamp, and a move seen elsewhere since wins over it; a stamp
+    // that cannot be the steady clock's (ahead of now, or none) dates it when it came.
+    constexpr std::int64_t kSecond = 1'000'000'000;
     const struct {
         int x, y;
-    } moves[] = {{10, 20}, {50, 7}};
+        std::int64_t madeAgo;  // how long before it was sent the frame was made; no stamp when zero
+        bool stamped;          // dated by its stamp, else when it came
+    } moves[] = {{10, 20, kSecond / 2, true}, {30, 40, -3600 * kSecond, false}, {50, 7, 0, false}};
     for (const auto& at : moves) {
+        const std::int64_t sent = pointertrail::Now();
+        const std::int64_t made = at.madeAgo ? sent - at.madeAgo : 0;
         EXPECT_TRUE(PumpUntil([&] {
-            producer.Send(at.x, at.y);
+            producer.Send(at.x, at.y, made);
             return stream.Pointer().known && stream.Pointer().x == at.x && stream.Pointer().y == at.y;
         })) << "pointer at " << stream.Pointer().x << "," << stream.Pointer().y << ", sent " << at.x << "," << at.y;
+        if (at.stamped) EXPECT_EQ(stream.Pointer().changed, made) << "at " << at.x << "," << at.y;
+        else EXPECT_GE(stream.Pointer().changed, sent) << "at " << at.x << "," << at.y;
+        EXPECT_LE(stream.Pointer().changed, pointertrail::Now()) << "at " << at.x << "," << at.y;
     }
     ASSERT_TRUE(stream.Latest().shown);
     ASSERT_EQ(stream.Latest().width, kWidth);

@@ -46,6 +46,18 @@ void InitPipeWire() {
     (void)done;
 }
 
+// A frame's time stamp is the steady clock's where it is one at all: not ahead of now, and
+// not further behind than any frame comes late.
+constexpr std::int64_t kLatestFrameNs = 10'000'000'000;
+
+// When the compositor made the frame, on the steady clock; else when it came.
+std::int64_t MadeAt(spa_buffer* buffer) {
+    const std::int64_t now = pointertrail::Now();
+    auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if (!header || header->pts <= 0 || header->pts > now || now - header->pts > kLatestFrameNs) return now;
+    return header->pts;
+}
+
 // Pixels into 0x00RRGGBB.
 void ConvertRow(std::uint32_t* out, const std::uint8_t* in, int width, spa_video_format format) {
     if (format == SPA_VIDEO_FORMAT_BGRx || format == SPA_VIDEO_FORMAT_BGRA) {
@@ -184,7 +196,7 @@ void PipeWireStream::Impl::OnParamChanged(uint32_t id, const spa_pod* param) {
     // Shared memory only: the frames are read on the CPU.
     std::uint8_t buffer[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-    const spa_pod* params[2];
+    const spa_pod* params[3];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
         SPA_PARAM_BUFFERS_dataType, SPA_POD_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
@@ -192,7 +204,11 @@ void PipeWireStream::Impl::OnParamChanged(uint32_t id, const spa_pod* param) {
         &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
         SPA_PARAM_META_size,
         SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(64), CursorMetaSize(1), CursorMetaSize(1024))));
-    pw_stream_update_params(stream.get(), params, 2);
+    // The time each frame was made, which a late one still tells.
+    params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+        SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+    pw_stream_update_params(stream.get(), params, 3);
 }
 
 void PipeWireStream::Impl::OnProcess() {
@@ -224,7 +240,7 @@ void PipeWireStream::Impl::TakeCursor(spa_buffer* buffer) {
     auto* meta = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
     if (!meta || !spa_meta_cursor_is_valid(meta)) return;
     // Across streams: the pointer is on the monitor whose frames saw it move last.
-    pointertrail::See(&cursor, meta->position.x, meta->position.y, pointertrail::Now());
+    pointertrail::See(&cursor, meta->position.x, meta->position.y, MadeAt(buffer));
 }
 
 // True when the buffer holds a whole picture, which then is the latest frame.
