@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "res/resource.h"
@@ -477,10 +478,14 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
         const char* what;
         std::vector<std::string> stop, start;
         bool forgetChoice;
+        // How long the service stays down: longer than the program waits between its tries,
+        // so that one comes while nothing can answer it.
+        std::chrono::milliseconds down{0};
     };
     const Loss losses[] = {
         {"the portal's backend", {"stop-backend"}, {"start-backend"}, false},
         {"PipeWire, choice forgotten", {"stop-pipewire"}, {"start-pipewire", "start-backend"}, true},
+        {"PipeWire, down a while", {"stop-pipewire"}, {"start-pipewire", "start-backend"}, false, std::chrono::seconds(3)},
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.what);
@@ -511,6 +516,7 @@ TEST_F(WaylandCaptureTest, AStreamThatDiesIsReportedOnceAndComesBack) {
             EXPECT_TRUE(m.waitFor([&] { return m.process().stderrText().find("ended") != std::string::npos; }))
                 << m.process().stderrText();
             if (!blind) EXPECT_TRUE(m.waitFor([&] { return ShowsNotice(ShownClient(Desktop(), m)); }));
+            std::this_thread::sleep_for(loss.down);
         }
         bool back = forget
                         ? RefreshUntil(X(), Desktop(), m, expected, &first, std::chrono::seconds(20))

@@ -264,6 +264,15 @@ bool PipeWireStream::Impl::TakeBuffer(pw_buffer* buffer) {
     return true;
 }
 
+bool PipeWireAnswers() {
+    InitPipeWire();
+    std::unique_ptr<pw_loop, LoopDeleter> loop(pw_loop_new(nullptr));
+    std::unique_ptr<pw_context, ContextDeleter> context(loop ? pw_context_new(loop.get(), nullptr, 0) : nullptr);
+    // The connect is made at once on the socket: down, there is none.
+    std::unique_ptr<pw_core, CoreDeleter> core(context ? pw_context_connect(context.get(), nullptr, 0) : nullptr);
+    return core != nullptr;
+}
+
 PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<Impl>()) {
     InitPipeWire();
     Impl& s = *m_impl;

@@ -17,6 +17,9 @@ struct Frame {
     unsigned serial = 0;  // counts the frames received
 };
 
+// Whether PipeWire takes a connection of this process's own now.
+bool PipeWireAnswers();
+
 class PipeWireStream {
 public:
     // Takes the remote's fd; the stream starts at once on node.

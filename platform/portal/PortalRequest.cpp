@@ -10,13 +10,15 @@ namespace {
 const char* kService = "org.freedesktop.portal.Desktop";
 const char* kRequest = "org.freedesktop.portal.Request";
 
-// The request path names the caller by its unique bus name, without ':' and with '.' as '_'.
-QString RequestPath(const QDBusConnection& bus, const QString& token) {
+// The portal's paths name the caller by its unique bus name, without ':' and with '.' as '_'.
+QString PortalPath(const QDBusConnection& bus, const char* kind, const QString& token) {
     QString sender = bus.baseService().mid(1).replace('.', '_');
-    return "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+    return QString("/org/freedesktop/portal/desktop/%1/%2/%3").arg(kind, sender, token);
 }
 
 }  // namespace
+
+QString SessionPath(const QDBusConnection& bus, const QString& token) { return PortalPath(bus, "session", token); }
 
 QString NewToken() {
     static unsigned counter = 0;
@@ -35,7 +37,7 @@ void CallAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* co
 }
 
 PortalRequest::PortalRequest(QDBusConnection bus, const QString& token, QDBusMessage call, Answer answer)
-    : m_bus(std::move(bus)), m_path(RequestPath(m_bus, token)), m_answer(std::move(answer)) {
+    : m_bus(std::move(bus)), m_path(PortalPath(m_bus, "request", token)), m_answer(std::move(answer)) {
     m_bus.connect(kService, m_path, kRequest, "Response", this, SLOT(OnResponse(uint, QVariantMap)));
     CallAsync(m_bus, call, this, [this](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) Finish(2, {}, reply.errorMessage());
@@ -44,6 +46,8 @@ PortalRequest::PortalRequest(QDBusConnection bus, const QString& token, QDBusMes
 
 PortalRequest::~PortalRequest() {
     m_bus.disconnect(kService, m_path, kRequest, "Response", this, SLOT(OnResponse(uint, QVariantMap)));
+    // One given up on is ended at the portal too, which then stops asking its backend.
+    if (m_answer) m_bus.send(QDBusMessage::createMethodCall(kService, m_path, kRequest, "Close"));
 }
 
 void PortalRequest::OnResponse(uint response, const QVariantMap& results) {

@@ -38,6 +38,9 @@ private:
 // A fresh token for each request and session of this process.
 QString NewToken();
 
+// The path the portal gives the session created with this token.
+QString SessionPath(const QDBusConnection& bus, const QString& token);
+
 // Sends a call and hands its reply to done from the event loop; nothing after context is gone.
 void CallAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
                std::function<void(const QDBusMessage& reply)> done);

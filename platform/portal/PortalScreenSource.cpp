@@ -16,7 +16,8 @@ constexpr const char* kTokenKey = "RestoreToken";
 // until the desktop's services are back.
 constexpr int kRetryMs = 2000;
 // Such a reopening needs no person, so an answer that takes longer is one that will never come
-// (a backend that died with the request): the next try goes to the one started since.
+// (a backend that died with the request): the next try goes to the one started since. F5 asks
+// again over an ask as old as that, and leaves a younger one to finish.
 constexpr int kUnattendedMs = 5000;
 
 }  // namespace
@@ -39,7 +40,7 @@ PortalScreenSource::PortalScreenSource(std::string profilePath, Report report)
     : m_profilePath(std::move(profilePath)), m_report(std::move(report)) {
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
-    QObject::connect(&m_retry, &QTimer::timeout, [this] { Open(true); });
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { Reopen(true); });
     m_giveUp.setSingleShot(true);
     m_giveUp.setInterval(kUnattendedMs);
     QObject::connect(&m_giveUp, &QTimer::timeout, [this] {
@@ -60,6 +61,8 @@ void PortalScreenSource::Open(bool unattended) {
     m_retry.stop();
     m_giveUp.stop();
     if (unattended) m_giveUp.start();
+    m_askedByUser = false;
+    m_asked.start();
     m_framesBefore = Frames();
     m_monitors.clear();
     m_state = State::Asking;
@@ -89,6 +92,19 @@ void PortalScreenSource::OnOffer(CastOffer offer) {
     if (Failed()) return Lose("the screen-cast stream failed");
     m_state = State::Streaming;
     m_refused = false;
+    if (!m_pipewireDirect) m_pipewireDirect = PipeWireAnswers();
+}
+
+// A backend asked to start a cast while PipeWire is down may fail it and then answer no start
+// again: where PipeWire took a connection of ours before, the portal is asked once it does so
+// again. F5 meanwhile is kept for then.
+void PortalScreenSource::Reopen(bool unattended) {
+    m_askedByUser = m_askedByUser || !unattended;
+    if (m_pipewireDirect && !PipeWireAnswers()) {
+        m_retry.start();
+        return;
+    }
+    Open(!m_askedByUser);
 }
 
 void PortalScreenSource::OnStreamEvent() {
@@ -115,7 +131,9 @@ void PortalScreenSource::Lose(const std::string& why) {
 }
 
 void PortalScreenSource::AskAgain() {
-    if (m_state == State::Lost) Open(false);
+    if (HasPicture()) return;
+    if (m_state != State::Lost && m_asked.isValid() && m_asked.elapsed() < kUnattendedMs) return;
+    Reopen(false);
 }
 
 // One monitor's stream lost is the cast lost: it is opened again whole.

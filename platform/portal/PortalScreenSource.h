@@ -7,6 +7,7 @@
 // Qt's event loop) and libpipewire; never Qt Widgets or Gui, never X11, no other backend.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -46,6 +47,7 @@ private:
 
     // unattended: a reopening of its own, which gives up when the portal is slow to answer.
     void Open(bool unattended);
+    void Reopen(bool unattended);
     void OnOffer(CastOffer offer);
     void OnStreamEvent();
     void Lose(const std::string& why);
@@ -70,6 +72,9 @@ private:
     bool m_told = false;          // the loss was reported
     QTimer m_retry;
     QTimer m_giveUp;
+    QElapsedTimer m_asked;         // since the portal was last asked
+    bool m_askedByUser = false;    // F5 came while PipeWire was down
+    bool m_pipewireDirect = false; // PipeWire took a connection of ours while a cast ran
 };
 
 }  // namespace portal

@@ -120,7 +120,10 @@ void CastHandshake::OnVersion(const QVariant& version) {
 
 void CastHandshake::OnCursorModes(const QVariant& modes) {
     m_cursorModes = modes.toUInt();
-    Ask("CreateSession", {}, {{"session_handle_token", NewToken()}}, &CastHandshake::OnCreated);
+    QString token = NewToken();
+    // Known before the answer, so that an ask given up on closes the session it made.
+    m_session = QDBusObjectPath(SessionPath(m_bus, token));
+    Ask("CreateSession", {}, {{"session_handle_token", token}}, &CastHandshake::OnCreated);
 }
 
 void CastHandshake::OnCreated(const QVariantMap& results) {
