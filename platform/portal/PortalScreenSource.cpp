@@ -1,6 +1,8 @@
 #include "platform/portal/PortalScreenSource.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "platform/ProfileStore.h"
 #include "platform/seam/Monitors.h"
@@ -169,17 +171,22 @@ bool PortalScreenSource::Read(std::uint32_t* dst, int dstWidth, int dx, int dy, 
 }
 
 // Wherever a frame carried the pointer: the compositor knows it over every window, X only over
-// its own. The monitor whose frame has it last is where it is.
-bool PortalScreenSource::CursorPos(int* x, int* y) {
-    if (m_state != State::Streaming || Failed()) return false;
+// its own. The monitor whose frame has it last is where it is, unless X has heard it move since.
+bool PortalScreenSource::CursorPos(desktoppixels::Point fromX, int* x, int* y) {
+    std::optional<desktoppixels::Stamped> cast;
     const Monitor* at = nullptr;
-    for (const Monitor& m : m_monitors)
-        if (m.stream->Pointer().known && (!at || m.stream->Pointer().when > at->stream->Pointer().when)) at = &m;
-    if (!at) return false;
-    const monitors::Area& placed = Placed()[at->screen].pixels;
-    *x = at->stream->Pointer().x + placed.x;
-    *y = at->stream->Pointer().y + placed.y;
-    return true;
+    if (m_state == State::Streaming && !Failed())
+        for (const Monitor& m : m_monitors)
+            if (m.stream->Pointer().known && (!at || m.stream->Pointer().when > at->stream->Pointer().when)) at = &m;
+    if (at) {
+        const monitors::Area& placed = Placed()[at->screen].pixels;
+        cast = {{at->stream->Pointer().x + placed.x, at->stream->Pointer().y + placed.y}, at->stream->Pointer().when};
+    }
+    std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    desktoppixels::Point p = m_pointer.Pick(fromX, cast, now);
+    *x = p.x;
+    *y = p.y;
+    return at != nullptr;
 }
 
 unsigned PortalScreenSource::Frames() const {

@@ -17,6 +17,7 @@
 #include "platform/portal/PipeWireStream.h"
 #include "platform/portal/ScreenCastPortal.h"
 #include "platform/seam/Monitors.h"
+#include "platform/seam/NewestPointer.h"
 #include "platform/seam/ScreenSource.h"
 
 namespace portal {
@@ -34,7 +35,7 @@ public:
     ~PortalScreenSource() override;
 
     bool Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx, int sy) override;
-    bool CursorPos(int* x, int* y) override;
+    bool CursorPos(desktoppixels::Point fromX, int* x, int* y) override;
     unsigned Frames() const override;
     bool HasPicture() const override;
     std::string Notice() const override;
@@ -70,6 +71,7 @@ private:
     bool m_told = false;          // the loss was reported
     QTimer m_retry;
     QTimer m_giveUp;
+    desktoppixels::NewestPointer m_pointer;
 };
 
 }  // namespace portal

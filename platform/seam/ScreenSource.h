@@ -18,8 +18,9 @@ public:
     // the source does not cover become black. False when the source has no picture yet.
     virtual bool Read(std::uint32_t* dst, int dstWidth, int dx, int dy, int w, int h, int sx,
                       int sy) = 0;
-    // The pointer in screen coordinates, where the source knows it.
-    virtual bool CursorPos(int* x, int* y) = 0;
+    // The pointer in screen coordinates, where the source knows it better than X, whose answer
+    // now (in the same coordinates) is fromX.
+    virtual bool CursorPos(desktoppixels::Point fromX, int* x, int* y) = 0;
     // The frames received so far, never counting down: the same count means the same picture.
     virtual unsigned Frames() const = 0;
     // Whether Read gives a picture now.

@@ -423,8 +423,6 @@ CRect GetPrimaryDisplayRect() {
 
 BOOL GetCursorPos(CPoint* point) {
     if (!point || !xconn::Dpy()) return FALSE;
-    if (ScreenSource* source = screensource::Current())
-        if (source->CursorPos(&point->x, &point->y)) return TRUE;
     Window root, child;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
@@ -434,6 +432,7 @@ BOOL GetCursorPos(CPoint* point) {
     screencopy::PointerAsked();
     desktoppixels::Point p = screensource::FromX({rx, ry});
     *point = {p.x, p.y};
+    if (ScreenSource* source = screensource::Current()) source->CursorPos(p, &point->x, &point->y);
     return TRUE;
 }
 
