@@ -665,6 +665,10 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     Desktop().release();
     ASSERT_TRUE(m.sync());
     EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(X(), Desktop(), m.top(), &first, right, bare); })) << first;
+    // And it stays so: the compositor may show a window mapped just before the release only later.
+    EXPECT_FALSE(m.waitFor([&] { return !BackgroundAroundWindow(X(), Desktop(), m.top(), &first, right, bare); },
+                           std::chrono::milliseconds(700)))
+        << first;
 }
 
 // A monitor at scale 2, shared: the frames have all its pixels, and the picture shows them as
