@@ -621,21 +621,33 @@ Area FocusWithKeys(testx::XSession& x, MagnifierSession& m, testx::Point target)
     return CaptureAround(m, focus().x, focus().y);
 }
 
-// A second monitor right of the first, the one the user shares: a capture across the seam shows
-// its part from that monitor's stream, placed where the portal says, and the part on the
-// monitor not shared black.
+// A second monitor right of the first: a capture across the seam shows each part from its own
+// monitor's stream, placed where the portal says, and a part on a monitor not shared black. On
+// GNOME the bed's own two monitors, both shared; on sway one added for the test, shared alone.
 TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies) {
-    if (Desktop().isGnome()) GTEST_SKIP() << "the GNOME bed cannot add a monitor while it runs";
-    constexpr int kSeam = testx::WaylandDesktop::kWidth;
-    SharedOutput second(Desktop(), kSeam, 640, 480, 1);
+    std::vector<testx::WaylandDesktop::Monitor> monitors = Desktop().monitors();
+    std::optional<SharedOutput> added;
+    int seam = testx::WaylandDesktop::kWidth, right = seam + 640;
+    bool leftShared = true;
+    Area bare{};
+    if (Desktop().isGnome()) {
+        if (monitors.size() < 2) GTEST_SKIP() << "the GNOME bed has one monitor (--monitors 2 gives two)";
+        seam = monitors[1].x;
+        right = seam + monitors[1].xWidth;
+        bare = {seam, monitors[1].xHeight, monitors[1].xWidth, testx::WaylandDesktop::kHeight - monitors[1].xHeight};
+    } else {
+        added.emplace(Desktop(), seam, 640, 480, 1);
+        leftShared = false;
+        bare = {seam, 480, 640, testx::WaylandDesktop::kHeight - 480};
+    }
     MagnifierSession m(X(), Settings(1));
     StartInTheCorner(X(), Desktop(), m);
     ASSERT_TRUE(m.waitFor([&] { return m.readIni().find("RestoreToken=") != std::string::npos; }));
-    Area capture = FocusWithKeys(X(), m, {kSeam, 240});
-    ASSERT_LT(capture.x, kSeam);
-    ASSERT_GT(capture.x + capture.width, kSeam);
+    Area capture = FocusWithKeys(X(), m, {seam, 240});
+    ASSERT_LT(capture.x, seam);
+    ASSERT_GT(capture.x + capture.width, seam);
     testx::Expectation shared = testx::ZoomedView(X(), capture, 1, true, false);
-    testx::Expectation expected = [&](int x, int y) { return capture.x + x < kSeam ? 0u : shared(x, y); };
+    testx::Expectation expected = [&](int x, int y) { return capture.x + x < seam && !leftShared ? 0u : shared(x, y); };
     std::string first;
     EXPECT_TRUE(RefreshUntil(X(), Desktop(), m, expected, &first)) << first;
     // A drag from the window over the seam and back leaves no mark on either monitor.
@@ -644,13 +656,13 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     std::optional<Geometry> pressed = PressOnTheWindow(Desktop(), m, 2);
     ASSERT_TRUE(pressed);
     const Geometry client = *pressed;
-    for (testx::Point p : {testx::Point{client.x + client.width + 40, client.y + 60}, testx::Point{kSeam - 100, 240},
-                           testx::Point{kSeam + 200, 300}})
+    for (testx::Point p : {testx::Point{client.x + client.width + 40, client.y + 60}, testx::Point{seam - 100, 240},
+                           testx::Point{seam + 200, 300}})
         Desktop().movePointer(p.x, p.y);
     // A hand never quite still: X hears the last move only once its grab has begun.
     int nudge = 0;
     ASSERT_TRUE(m.waitFor([&] {
-        int x = kSeam + 5 + (++nudge % 2);
+        int x = seam + 5 + (++nudge % 2);
         Desktop().movePointer(x, 200);
         if (!m.sync()) return false;
         std::vector<Area> grabs = m.grabs();
@@ -658,19 +670,32 @@ TEST_F(WaylandCaptureTest, ACaptureAcrossTheSeamShowsTheSharedMonitorWhereItLies
     })) << "the last capture: " << (m.grabs().empty() ? std::string("none") : Text(m.grabs().back()));
     Desktop().release();
     ASSERT_TRUE(m.sync());
-    Area belowSecond{kSeam, 480, 640, testx::WaylandDesktop::kHeight - 480};
-    EXPECT_TRUE(m.waitFor([&] {
-        return BackgroundAroundWindow(X(), Desktop(), m.top(), &first, kSeam + 640, belowSecond);
-    })) << first;
+    EXPECT_TRUE(m.waitFor([&] { return BackgroundAroundWindow(X(), Desktop(), m.top(), &first, right, bare); })) << first;
+    // And it stays so: the compositor may show a window mapped just before the release only later.
+    EXPECT_FALSE(m.waitFor([&] { return !BackgroundAroundWindow(X(), Desktop(), m.top(), &first, right, bare); },
+                           std::chrono::milliseconds(700)))
+        << first;
 }
 
-// A monitor at scale 2 right of the first, shared: X gives it half its pixels each way, the
-// frames all of them. The picture shows them as they are, an N x N block each at factor N,
-// and the drag's frame, drawn in X's coordinates, lies where the pointer is.
+// A monitor at scale 2, shared: the frames have all its pixels, and the picture shows them as
+// they are, an N x N block each at factor N; the drag's frame, drawn in X's coordinates, lies
+// where the pointer is. On sway one added right of the first, where X has half its pixels each
+// way; on GNOME the bed's own, which X sees in its pixels (mutter lays monitors out in those).
 TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWhereThePointerIs) {
-    if (Desktop().isGnome()) GTEST_SKIP() << "the GNOME bed cannot add a monitor while it runs";
-    constexpr int kLeft = testx::WaylandDesktop::kWidth, kPixelsWide = 1280, kPixelsHigh = 960;
-    SharedOutput scaled(Desktop(), kLeft, kPixelsWide, kPixelsHigh, 2);
+    std::optional<SharedOutput> added;
+    testx::WaylandDesktop::Monitor on;
+    if (Desktop().isGnome()) {
+        std::vector<testx::WaylandDesktop::Monitor> monitors = Desktop().monitors();
+        auto scaled = std::find_if(monitors.begin(), monitors.end(), [](const auto& m) { return m.scale == 2; });
+        if (scaled == monitors.end()) GTEST_SKIP() << "the GNOME bed has no monitor at scale 2 (--scale 2 gives one)";
+        on = *scaled;
+    } else {
+        on = {testx::WaylandDesktop::kWidth, 0, 1280, 960, 2, 640, 480};
+        added.emplace(Desktop(), on.x, on.width, on.height, 2);
+    }
+    // Where the monitor lies among the desktop's pixels, and how many of them one of X's is wide.
+    const int kLeft = on.x, kPixelsWide = on.width, kPixelsHigh = on.height;
+    const int perX = on.width / on.xWidth;
     const testx::Point centre{kLeft + kPixelsWide / 2, kPixelsHigh / 2};
     for (int factor : {3, 1}) {
         SCOPED_TRACE("factor " + std::to_string(factor));
@@ -679,7 +704,9 @@ TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWher
         // The pointer moving in its far corner: the portal sends a frame of a monitor only when
         // something on it changed since the last cast, and only the frames tell its pixels.
         int step = 0;
-        auto poke = [&] { Desktop().movePointer(kLeft + kPixelsWide / 2 - 10 - (++step % 2), kPixelsHigh / 2 - 10); };
+        auto poke = [&] {
+            Desktop().movePointer(on.x + on.xWidth - 10 - (++step % 2), on.y + on.xHeight - 10);
+        };
         ASSERT_TRUE(m.waitFor([&] {
             poke();
             return m.readIni().find("RestoreToken=") != std::string::npos && !ShowsNotice(ShownClient(Desktop(), m));
@@ -696,31 +723,45 @@ TEST_F(WaylandCaptureTest, AScaledMonitorShowsItsOwnPixelsAndTheDragsFrameIsWher
         std::optional<Geometry> pressed = PressOnTheWindow(Desktop(), m);
         ASSERT_TRUE(pressed);
         const Geometry client = *pressed;
-        // The focus where X has it: half as far into the monitor each way.
+        // The focus where X has it: perX times less far into the monitor each way.
         const testx::Point focus{capture.x + capture.width / 2, capture.y + capture.height / 2};
-        ASSERT_TRUE((focus.x - kLeft) % 2 == 0 && focus.y % 2 == 0);
-        const testx::Point onX{kLeft + (focus.x - kLeft) / 2, focus.y / 2};
+        ASSERT_TRUE((focus.x - kLeft) % perX == 0 && focus.y % perX == 0);
+        const testx::Point onX{kLeft + (focus.x - kLeft) / perX, focus.y / perX};
         Desktop().movePointer(onX.x - 50, onX.y);
         ASSERT_TRUE(m.waitFor([&] {
             Desktop().movePointer(onX.x, onX.y);
             if (!m.sync()) return false;
             std::vector<Area> grabs = m.grabs();
             return !grabs.empty() && grabs.back() == capture;
-        })) << "the capture is not around the pointer";
-        // The frame's top edge on the output, dotted in X's pixels: every other 2 x 2 block of
-        // it the inverse of the block's first pixel, none a few rows above.
-        Area frameOnOutput{(capture.x - kLeft) / 2 * 2, capture.y / 2 * 2, capture.width, capture.height};
-        auto inverted = [&](const Image& shown, int row) {
-            int n = 0;
-            for (int x = frameOnOutput.x + 4; x < frameOnOutput.x + frameOnOutput.width - 4; ++x)
-                n += shown.at(x, row) == (testx::XSession::patternPixel(kLeft + x / 2 * 2, row / 2 * 2) ^ 0x00ffffffu);
-            return n;
-        };
-        EXPECT_TRUE(m.waitFor([&] {
-            Image shown = Desktop().outputPixels(scaled.name());
-            int along = inverted(shown, frameOnOutput.y) + inverted(shown, frameOnOutput.y + 1);
-            return along > frameOnOutput.width / 2 && inverted(shown, frameOnOutput.y - 6) == 0;
-        }));
+        })) << "the capture " << (m.grabs().empty() ? std::string("none") : Text(m.grabs().back())) << " is not "
+            << Text(capture) << ", around the pointer";
+        if (perX == 1) {
+            // X in the monitor's pixels: the frame, outline and crosshair, pixel for pixel.
+            Area around{capture.x - 1, capture.y - 1, capture.width + 2, capture.height + 2};
+            EXPECT_TRUE(m.waitFor([&] {
+                Image shown = Desktop().area(around.x, around.y, around.width, around.height);
+                return testx::CountMismatches(shown, [&](int x, int y) {
+                    int sx = around.x + x, sy = around.y + y;
+                    std::uint32_t p = testx::XSession::patternPixel(sx, sy);
+                    return testx::FrameInversions(capture, true, sx, sy) % 2 ? p ^ 0x00ffffffu : p;
+                }, &first) == 0;
+            })) << first;
+        } else {
+            // The frame's top edge on the output, dotted in X's pixels: every other 2 x 2 block
+            // of it the inverse of the block's first pixel, none a few rows above.
+            Area frameOnOutput{(capture.x - kLeft) / 2 * 2, capture.y / 2 * 2, capture.width, capture.height};
+            auto inverted = [&](const Image& shown, int row) {
+                int n = 0;
+                for (int x = frameOnOutput.x + 4; x < frameOnOutput.x + frameOnOutput.width - 4; ++x)
+                    n += shown.at(x, row) == (testx::XSession::patternPixel(kLeft + x / 2 * 2, row / 2 * 2) ^ 0x00ffffffu);
+                return n;
+            };
+            EXPECT_TRUE(m.waitFor([&] {
+                Image shown = Desktop().outputPixels(added->name());
+                int along = inverted(shown, frameOnOutput.y) + inverted(shown, frameOnOutput.y + 1);
+                return along > frameOnOutput.width / 2 && inverted(shown, frameOnOutput.y - 6) == 0;
+            }));
+        }
         Desktop().release();
         ASSERT_TRUE(m.sync());
         EXPECT_EQ(m.process().stderrText(), "");
