@@ -143,7 +143,10 @@ int ThumbPosition(MagnifierSession& m) {
 // Opens the bar's own context menu and chooses its nth item (separators do not count).
 void ChooseFromBarMenu(MagnifierSession& m, const ScrollBarSpots& s, int item) {
     testx::XSession& x = testx::ScreenTest::X();
+    const std::size_t before = x.overrideRedirectWindows().size();
     x.click(s.firstThumb + 40, s.y, 3);
+    // Keys typed before the menu is shown go to the window under it.
+    EXPECT_TRUE(x.waitUntil([&] { return x.overrideRedirectWindows().size() > before; })) << "the bar's menu opens";
     m.sync();
     for (int i = 0; i < item; ++i) x.keyTap("Down");
     x.keyTap("Return");
@@ -346,8 +349,9 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
 
 // A signal while the program is still coming up (loading its libraries, opening the display,
 // starting Qt) ends it as the close box would: status 0 and the settings saved, at every
-// moment from the first millisecond. One sent the instant the process exists comes before any
-// of its code has run, which no program can catch.
+// moment from its first millisecond. One sent the instant the process exists comes before any
+// of its code has run, which no program can catch. The moments are of the program's own CPU
+// time: on a loaded machine a millisecond of the clock may pass before it has run at all.
 TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes) {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     constexpr int kRounds = 2, kFirstMs = 1, kLatestMs = 10;
@@ -357,8 +361,8 @@ TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes
             std::string why = std::string(strsignal(sig)) + " " + std::to_string(ms) + " ms after the start";
             MagnifierSession m(X(), "[Settings]\nMagnify=6\n");
             m.launch();
-            // The moment is the input here: nothing is waited for.
-            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+            // The moment is the input here: nothing else is waited for.
+            m.process().waitCpuTime(std::chrono::milliseconds(ms));
             ::kill(m.process().pid(), sig);
             std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
             ASSERT_TRUE(status.has_value()) << why << ": still running";

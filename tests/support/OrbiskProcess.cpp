@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -109,6 +110,20 @@ std::optional<int> OrbiskProcess::waitExit(std::chrono::milliseconds deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return status_;
+}
+
+void OrbiskProcess::waitCpuTime(std::chrono::nanoseconds used) {
+    clockid_t clock;
+    if (clock_getcpuclockid(pid_, &clock) != 0) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        timespec now{};
+        // The clock goes away with the process.
+        if (clock_gettime(clock, &now) != 0) return;
+        if (std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) >= used) return;
+        if (std::chrono::steady_clock::now() >= end || !running()) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 void OrbiskProcess::kill(std::chrono::milliseconds grace) {

@@ -27,6 +27,8 @@ public:
     bool running();
     // The exit code, or 128 + the signal that ended it; nullopt if still running at the deadline.
     std::optional<int> waitExit(std::chrono::milliseconds deadline);
+    // Returns once the child has had `used` of CPU time, or has ended, or after 10 s of the clock.
+    void waitCpuTime(std::chrono::nanoseconds used);
     // SIGTERM, then SIGKILL if the child has not gone within `grace`.
     void kill(std::chrono::milliseconds grace = std::chrono::seconds(3));
     std::string stderrText() const;
