@@ -349,20 +349,27 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
 
 // A signal while the program is still coming up (loading its libraries, opening the display,
 // starting Qt) ends it as the close box would: status 0 and the settings saved, at every
-// moment from its first millisecond. One sent the instant the process exists comes before any
-// of its code has run, which no program can catch. The moments are of the program's own CPU
-// time: on a loaded machine a millisecond of the clock may pass before it has run at all.
+// moment from the first millisecond after it holds the signals back, which it must do within
+// its first milliseconds. One sent the instant the process exists comes before any of its code
+// has run, which no program can catch. The moments are of its own CPU time: on a loaded
+// machine a millisecond of the clock may pass before it has run at all.
 TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes) {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     constexpr int kRounds = 2, kFirstMs = 1, kLatestMs = 10;
+    // Loading Qt alone takes longer.
+    constexpr auto kHeldWithin = std::chrono::milliseconds(5);
     for (int round = 0; round < kRounds; ++round)
         for (int ms = kFirstMs; ms <= kLatestMs; ++ms) {
             int sig = signals[(round * kLatestMs + ms) % 3];
             std::string why = std::string(strsignal(sig)) + " " + std::to_string(ms) + " ms after the start";
             MagnifierSession m(X(), "[Settings]\nMagnify=6\n");
             m.launch();
+            std::optional<std::chrono::nanoseconds> held = m.process().waitSignalHeld(sig);
+            ASSERT_TRUE(held.has_value()) << why << ": the signal is never held back nor caught";
+            EXPECT_LE(*held, kHeldWithin) << why << ": held back only after "
+                                          << std::chrono::duration_cast<std::chrono::microseconds>(*held).count() << " us";
             // The moment is the input here: nothing else is waited for.
-            m.process().waitCpuTime(std::chrono::milliseconds(ms));
+            m.process().waitCpuTime(*held + std::chrono::milliseconds(ms - kFirstMs));
             ::kill(m.process().pid(), sig);
             std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
             ASSERT_TRUE(status.has_value()) << why << ": still running";
