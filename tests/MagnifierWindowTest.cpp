@@ -356,8 +356,9 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
 TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes) {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     constexpr int kRounds = 2, kFirstMs = 1, kLatestMs = 10;
-    // Loading Qt alone takes longer.
-    constexpr auto kHeldWithin = std::chrono::milliseconds(5);
+    // Loading Qt alone takes longer (16 ms and more here); the launcher holds them back in well
+    // under a millisecond, 7 on a machine loaded with the whole suite.
+    constexpr auto kHeldWithin = std::chrono::milliseconds(10);
     for (int round = 0; round < kRounds; ++round)
         for (int ms = kFirstMs; ms <= kLatestMs; ++ms) {
             int sig = signals[(round * kLatestMs + ms) % 3];
