@@ -74,17 +74,23 @@ package: build
 
 test: test-plain test-asan test-matrix
 
-test-plain: build-tests
-	scripts/with-xvfb -- ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -LE bed
+# Each display test starts a server of its own, so the tests run side by side; the matrix's
+# rows too, each on its own display. TEST_JOBS bounds how many at a time.
+TEST_JOBS ?= 4
+CTEST = ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)
 
+test-plain: build-tests
+	scripts/with-xvfb -- $(CTEST) --test-dir $(BUILD) -LE bed
+
+# The checks of the source tree find the same in every build: the plain pass has them.
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/with-xvfb -- ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -LE bed
+	  scripts/with-xvfb -- $(CTEST) --test-dir $(ASAN_BUILD) -LE 'bed|source'
 
 # The display table: window managers, depths, monitors, compositors (scripts/test-matrix).
 test-matrix: build-tests
-	scripts/test-matrix $(BUILD)
+	scripts/test-matrix -j $(TEST_JOBS) $(BUILD)
 
 bench: $(TEST_DEPS_STAMP) $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)

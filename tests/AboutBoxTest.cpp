@@ -219,6 +219,8 @@ TEST_F(AboutBoxTest, HelpMenuAndSystemMenuOpenTheSameBox) {
         EXPECT_TRUE(shown.pixels == first->pixels) << "the same box, pixel for pixel";
         X().keyTap("Escape");
         ASSERT_TRUE(Closes(box));
+        // The box is gone before its modal loop is: a click meanwhile would be refused.
+        ASSERT_TRUE(m.sync());
     }
     // Under the sanitizers a clean exit also says every font and surface went back.
     X().closeWindow(m.top());

@@ -143,7 +143,10 @@ int ThumbPosition(MagnifierSession& m) {
 // Opens the bar's own context menu and chooses its nth item (separators do not count).
 void ChooseFromBarMenu(MagnifierSession& m, const ScrollBarSpots& s, int item) {
     testx::XSession& x = testx::ScreenTest::X();
+    const std::size_t before = x.overrideRedirectWindows().size();
     x.click(s.firstThumb + 40, s.y, 3);
+    // Keys typed before the menu is shown go to the window under it.
+    EXPECT_TRUE(x.waitUntil([&] { return x.overrideRedirectWindows().size() > before; })) << "the bar's menu opens";
     m.sync();
     for (int i = 0; i < item; ++i) x.keyTap("Down");
     x.keyTap("Return");
@@ -346,19 +349,28 @@ TEST_F(MagnifierWindowTest, ClosingByTheWindowManagerSavesTheSettings) {
 
 // A signal while the program is still coming up (loading its libraries, opening the display,
 // starting Qt) ends it as the close box would: status 0 and the settings saved, at every
-// moment from the first millisecond. One sent the instant the process exists comes before any
-// of its code has run, which no program can catch.
+// moment from the first millisecond after it holds the signals back, which it must do within
+// its first milliseconds. One sent the instant the process exists comes before any of its code
+// has run, which no program can catch. The moments are of its own CPU time: on a loaded
+// machine a millisecond of the clock may pass before it has run at all.
 TEST_F(MagnifierWindowTest, ASignalInTheFirstMillisecondsEndsItAsTheCloseBoxDoes) {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     constexpr int kRounds = 2, kFirstMs = 1, kLatestMs = 10;
+    // Loading Qt alone takes longer (16 ms and more here); the launcher holds them back in well
+    // under a millisecond, 7 on a machine loaded with the whole suite.
+    constexpr auto kHeldWithin = std::chrono::milliseconds(10);
     for (int round = 0; round < kRounds; ++round)
         for (int ms = kFirstMs; ms <= kLatestMs; ++ms) {
             int sig = signals[(round * kLatestMs + ms) % 3];
             std::string why = std::string(strsignal(sig)) + " " + std::to_string(ms) + " ms after the start";
             MagnifierSession m(X(), "[Settings]\nMagnify=6\n");
             m.launch();
-            // The moment is the input here: nothing is waited for.
-            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+            std::optional<std::chrono::nanoseconds> held = m.process().waitSignalHeld(sig);
+            ASSERT_TRUE(held.has_value()) << why << ": the signal is never held back nor caught";
+            EXPECT_LE(*held, kHeldWithin) << why << ": held back only after "
+                                          << std::chrono::duration_cast<std::chrono::microseconds>(*held).count() << " us";
+            // The moment is the input here: nothing else is waited for.
+            m.process().waitCpuTime(*held + std::chrono::milliseconds(ms - kFirstMs));
             ::kill(m.process().pid(), sig);
             std::optional<int> status = m.process().waitExit(std::chrono::seconds(10));
             ASSERT_TRUE(status.has_value()) << why << ": still running";

@@ -1,5 +1,6 @@
 #include "tests/support/MagnifierSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,22 @@ Image MagnifierSession::grabClient() {
     return x_.grabRoot(g.x, g.y, g.width, g.height);
 }
 
-bool MagnifierSession::sync() { return x_.syncWith(top_); }
+bool MagnifierSession::sync() {
+    // In rounds of a second, so that a program that has died fails the test at once, saying why,
+    // rather than at the deadline.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (process_ && process_->running()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (x_.syncWith(top_, std::min<std::chrono::milliseconds>(left, std::chrono::seconds(1)))) return true;
+    }
+    if (process_ && !reportedExit_) {
+        reportedExit_ = true;
+        std::fprintf(stderr, "the magnifier has exited (status %d): %s\n", process_->waitExit({}).value_or(-1),
+                     process_->stderrText().c_str());
+    }
+    return false;
+}
 
 std::string MagnifierSession::title() { return x_.windowName(top_); }
 

@@ -44,7 +44,7 @@ public:
     // already showed that picture.
     int paints() const;
     std::vector<Area> grabs() const;  // screen areas read, in order
-    // Returns once the program has handled all input sent before; false if it hangs.
+    // Returns once the program has handled all input sent before; false if it hangs or has exited.
     bool sync();
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
@@ -61,6 +61,7 @@ private:
     unsigned long top_ = 0;
     unsigned long client_ = 0;
     unsigned long frame_ = 0;
+    bool reportedExit_ = false;
 };
 
 // The settings file's value for a key, or "" when it is not there.

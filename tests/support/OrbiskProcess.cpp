@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -109,6 +110,40 @@ std::optional<int> OrbiskProcess::waitExit(std::chrono::milliseconds deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return status_;
+}
+
+std::optional<std::chrono::nanoseconds> OrbiskProcess::cpuTime() const {
+    clockid_t clock;
+    timespec now{};
+    // The clock goes away with the process.
+    if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &now) != 0) return std::nullopt;
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+bool OrbiskProcess::holds(int sig) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const unsigned long long bit = 1ull << (sig - 1);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
+            if (std::strtoull(line.c_str() + 7, nullptr, 16) & bit) return true;
+    return false;
+}
+
+void OrbiskProcess::waitCpuTime(std::chrono::nanoseconds used) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (std::optional<std::chrono::nanoseconds> t; (t = cpuTime()) && *t < used;) {
+        if (std::chrono::steady_clock::now() >= end || !running()) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+std::optional<std::chrono::nanoseconds> OrbiskProcess::waitSignalHeld(int sig) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && running()) {
+        if (holds(sig)) return cpuTime();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return std::nullopt;
 }
 
 void OrbiskProcess::kill(std::chrono::milliseconds grace) {
