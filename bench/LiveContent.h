@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
+
 class LiveContent {
 public:
     // A w x h window at the root's top-left, above everything, on a connection of the caller's.
@@ -25,3 +27,14 @@ private:
     GC gc_ = nullptr;
     int step_ = 0;
 };
+
+// The pointer's slow loop beside the live window, a step every 20 ms: x = 170 + 65(1 + sin(2 pi i/150)),
+// y = 130 + 285(1 + sin(2 pi i/233)); the two periods differ, so the loop does not repeat soon.
+struct LivePoint {
+    int x, y;
+};
+inline LivePoint LivePath(long i) {
+    constexpr double kTau = 6.283185307179586;
+    return {170 + static_cast<int>(65 * (1 + std::sin(kTau * static_cast<double>(i) / 150))),
+            130 + static_cast<int>(285 * (1 + std::sin(kTau * static_cast<double>(i) / 233)))};
+}

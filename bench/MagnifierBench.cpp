@@ -484,10 +484,9 @@ void Idle(benchmark::State& state, int w, int h, int factor, bool autoUpdate, bo
 // right edge. The capture covers much of what changes; the part shown, less.
 constexpr int kLiveWidth = 640, kLiveHeight = 1080, kLiveEveryMs = 40;
 
-CPoint LivePath(long i) {
-    constexpr double kTau = 6.283185307179586;
-    return {170 + static_cast<int>(65 * (1 + std::sin(kTau * static_cast<double>(i) / 150))),
-            130 + static_cast<int>(285 * (1 + std::sin(kTau * static_cast<double>(i) / 233)))};
+CPoint LiveAt(long i) {
+    LivePoint p = LivePath(i);
+    return {p.x, p.y};
 }
 
 long MinorFaults() {
@@ -513,7 +512,7 @@ void RunLive(benchmark::State& state, QTimer* timer) {
     // Past the first lap of the pools and the caches: the steady state is what counts.
     long step = 0;
     for (int i = 0; i < 50; ++i) {
-        WarpPointer(LivePath(++step));
+        WarpPointer(LiveAt(++step));
         NextTick(timer);
     }
     bool late = false;
@@ -521,7 +520,7 @@ void RunLive(benchmark::State& state, QTimer* timer) {
     {
         ServerMeter meter(state);
         for (auto _ : state) {
-            WarpPointer(LivePath(++step));
+            WarpPointer(LiveAt(++step));
             late |= !NextTick(timer);
             ++frames;
         }

@@ -1,6 +1,7 @@
 // A second X client for follow-cpu.sh: sizes the magnifier's window from outside, as a user
 // dragging its border would, and moves the pointer as a hand would, at a steady rate.
-//   orbisk_pointer fit WIDTH HEIGHT   client area WIDTH x HEIGHT, centred on the screen
+//   orbisk_pointer fit WIDTH HEIGHT [right]   client area WIDTH x HEIGHT, centred on the screen,
+//                                            or at its right edge, centred from top to bottom
 //   orbisk_pointer sweep SECONDS HZ   moves the pointer round an ellipse; prints the move count
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -90,7 +91,7 @@ bool WaitFor(F done, std::chrono::milliseconds deadline) {
     }
 }
 
-int Fit(int width, int height) {
+int Fit(int width, int height, bool right) {
     Window top = 0, client = 0;
     WaitFor([&] {
         top = Find(DefaultRootWindow(g_dpy), kTopPrefix);
@@ -102,7 +103,7 @@ int Fit(int width, int height) {
         return 1;
     }
     int screenW = DisplayWidth(g_dpy, DefaultScreen(g_dpy)), screenH = DisplayHeight(g_dpy, DefaultScreen(g_dpy));
-    Box want{(screenW - width) / 2, (screenH - height) / 2, width, height};
+    Box want{right ? screenW - width : (screenW - width) / 2, (screenH - height) / 2, width, height};
     // The window manager decides where a requested position lands; move by the error until the
     // client area is where it should be.
     Box topNow = RootBox(top);
@@ -158,12 +159,13 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(IgnoreErrors);
     int status = 2;
-    if (argc == 4 && std::strcmp(argv[1], "fit") == 0)
-        status = Fit(std::atoi(argv[2]), std::atoi(argv[3]));
+    bool right = argc == 5 && std::strcmp(argv[4], "right") == 0;
+    if ((argc == 4 || right) && std::strcmp(argv[1], "fit") == 0)
+        status = Fit(std::atoi(argv[2]), std::atoi(argv[3]), right);
     else if (argc == 4 && std::strcmp(argv[1], "sweep") == 0)
         status = Sweep(std::atof(argv[2]), std::atof(argv[3]));
     else
-        std::fprintf(stderr, "usage: %s fit WIDTH HEIGHT | sweep SECONDS HZ\n", argv[0]);
+        std::fprintf(stderr, "usage: %s fit WIDTH HEIGHT [right] | sweep SECONDS HZ\n", argv[0]);
     XCloseDisplay(g_dpy);
     return status;
 }

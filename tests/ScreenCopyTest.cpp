@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -444,6 +445,63 @@ TEST_F(ScreenCopyTest, WhileFollowingChangesBesideThePartShownAreReadOnlyWhenLoo
     EXPECT_EQ(ReadPixels(), 100) << "a refresh";
     EXPECT_EQ(Pixels(copy), Truth(now)) << "a refresh";
     DeleteObject(copy);
+}
+
+TEST_F(ScreenCopyTest, WhileFollowingEachChangedPixelOfThePartShownIsReadOnce) {
+    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
+    Area now{240, 160, 320, 240};
+    const Painting zoom{{120, 90, 80, 60}, 320, 240, 4, true, false, Extra::Nothing};
+    auto shown = [&] { return Area{now.x + 120, now.y + 90, 80, 60}; };
+    testx::Scribbler others(6);
+    HBITMAP copy = Copy(now);
+    Painted(copy, zoom);
+    DeleteObject(copy);
+    display::Settle();
+    struct Case {
+        const char* why;
+        int dy;                      // the area moves down by this
+        std::function<void()> draw;  // what another client draws first
+        long readForZoom;
+    };
+    const Case cases[] = {
+        // Many at once are kept as fewer, larger pieces, which must still leave out the part shown.
+        {"many small changes above and below the part shown", 0,
+         [&] {
+             for (int i = 0; i < 24; ++i)
+                 others.fillRect({now.x + 10 * i + 2, i % 2 ? now.y + 230 : now.y + 4, 4, 4}, 0x445566u + i);
+         },
+         0},
+        // Left unread below the part shown, then drawn again as the part shown moves over it:
+        // both the change kept and the one reported name it.
+        {"a change left unread comes into view and changes again", 4,
+         [&] { others.fillRect({shown().x + 10, shown().y + 61, 20, 2}, 0x665544); }, 40},
+    };
+    for (const Case& c : cases) {
+        c.draw();
+        if (c.dy) {
+            // First a tick that leaves the change beside the part shown unread.
+            Reads();
+            CPoint pointer;
+            GetCursorPos(&pointer);
+            copy = Copy(now);
+            Painted(copy, zoom);
+            DeleteObject(copy);
+            display::Settle();
+            EXPECT_EQ(ReadPixels(), 0) << c.why << ": beside";
+            others.fillRect({shown().x + 10, shown().y + 61, 20, 2}, 0x556677);
+            now.y += c.dy;
+        }
+        Reads();
+        CPoint pointer;
+        GetCursorPos(&pointer);
+        copy = Copy(now);
+        const std::vector<std::uint32_t> want = Truth(now);
+        EXPECT_EQ(Painted(copy, zoom), Painted(want, now.width, now.height, zoom)) << c.why;
+        EXPECT_EQ(ReadPixels(), c.readForZoom) << c.why;
+        EXPECT_EQ(Pixels(copy), want) << c.why << ": the whole";
+        DeleteObject(copy);
+        display::Settle();
+    }
 }
 
 // Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.

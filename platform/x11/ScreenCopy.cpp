@@ -76,14 +76,35 @@ void AddOutside(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>
     for (const PixelRect& piece : Uncovered(r, in)) out->push_back(piece);
 }
 
-std::vector<PixelRect> Merged(std::vector<PixelRect> rects) {
-    if (rects.size() <= kMaxPieces) return rects;
-    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
-    for (const PixelRect& r : rects) {
+bool Contains(const PixelRect& outer, const PixelRect& r) {
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
+           r.y + r.height <= outer.y + outer.height;
+}
+
+// Damage of a window redrawn whole comes as many overlapping rectangles: each pixel is read
+// once, as the rectangles left when those inside another go, or as their bounding box when
+// they are many or overlap so much that the box is no larger than their sum. Pixels inside
+// `spare`, already read, are left out of the box.
+std::vector<PixelRect> Merged(std::vector<PixelRect> rects, const PixelRect& spare = {}) {
+    std::vector<PixelRect> kept;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        bool inside = IsEmpty(rects[i]);
+        for (std::size_t j = 0; j < rects.size() && !inside; ++j)
+            inside = j != i && Contains(rects[j], rects[i]) && (rects[j] != rects[i] || j < i);
+        if (!inside) kept.push_back(rects[i]);
+    }
+    if (kept.size() <= 1) return kept;
+    int x0 = kept[0].x, y0 = kept[0].y, x1 = x0 + kept[0].width, y1 = y0 + kept[0].height;
+    long sum = 0;
+    for (const PixelRect& r : kept) {
         x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
         x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+        sum += static_cast<long>(r.width) * r.height;
     }
-    return {{x0, y0, x1 - x0, y1 - y0}};
+    if (kept.size() <= kMaxPieces && sum < static_cast<long>(x1 - x0) * (y1 - y0)) return kept;
+    std::vector<PixelRect> box;
+    AddOutside({x0, y0, x1 - x0, y1 - y0}, spare, &box);
+    return box;
 }
 
 // Starts dst from the last copy's pixels: its memory when the program has let go of it,
@@ -183,7 +204,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         if (PixelRect in = Intersection(r, looked); !IsEmpty(in)) now.push_back(in);
         AddOutside(r, looked, &later);
     }
-    g_last.pending = Merged(later);
+    g_last.pending = Merged(later, looked);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
