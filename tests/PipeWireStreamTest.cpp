@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -88,8 +89,15 @@ public:
         pw_thread_loop_unlock(loop_);
         return id == SPA_ID_INVALID ? 0 : id;
     }
+    // One frame in flight at a time. A trigger goes again only when the last one was processed,
+    // or after a while, when it came before the consumer did: triggers faster than the data
+    // thread runs them fill its queue, where PipeWire then drops work of its own and crashes.
     void Send(int x, int y) {
         pointerX_ = x, pointerY_ = y;
+        auto now = std::chrono::steady_clock::now();
+        if (frames_ < triggered_ && now - sentAt_ < std::chrono::milliseconds(100)) return;
+        triggered_ = frames_ + 1;
+        sentAt_ = now;
         pw_thread_loop_lock(loop_);
         pw_stream_trigger_process(stream_);
         pw_thread_loop_unlock(loop_);
@@ -139,6 +147,7 @@ private:
             c->bitmap_offset = 0;
         }
         pw_stream_queue_buffer(stream_, b);
+        ++frames_;
     }
 
     pw_thread_loop* loop_ = nullptr;
@@ -147,6 +156,9 @@ private:
     pw_stream* stream_ = nullptr;
     spa_hook listener_{};
     std::atomic<int> pointerX_{0}, pointerY_{0};
+    std::atomic<unsigned> frames_{0};  // processed with a buffer
+    unsigned triggered_ = 0;
+    std::chrono::steady_clock::time_point sentAt_{};
 };
 
 // A connection to the desktop's PipeWire, as the portal's OpenPipeWireRemote hands one over.
