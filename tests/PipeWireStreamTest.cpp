@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -89,10 +90,17 @@ public:
         pw_thread_loop_unlock(loop_);
         return id == SPA_ID_INVALID ? 0 : id;
     }
-    // made: the frame's time stamp, none when zero.
+    // made: the frame's time stamp, none when zero. One frame in flight at a time. A trigger
+    // goes again only when the last one was processed, or after a while, when it came before the
+    // consumer did: triggers faster than the data thread runs them fill its queue, where PipeWire
+    // then drops work of its own and crashes.
     void Send(int x, int y, std::int64_t made = 0) {
         pointerX_ = x, pointerY_ = y;
         made_ = made;
+        auto now = std::chrono::steady_clock::now();
+        if (frames_ < triggered_ && now - sentAt_ < std::chrono::milliseconds(100)) return;
+        triggered_ = frames_ + 1;
+        sentAt_ = now;
         pw_thread_loop_lock(loop_);
         pw_stream_trigger_process(stream_);
         pw_thread_loop_unlock(loop_);
@@ -149,6 +157,7 @@ private:
             h->pts = made_.load();
         }
         pw_stream_queue_buffer(stream_, b);
+        ++frames_;
     }
 
     pw_thread_loop* loop_ = nullptr;
@@ -158,6 +167,9 @@ private:
     spa_hook listener_{};
     std::atomic<int> pointerX_{0}, pointerY_{0};
     std::atomic<std::int64_t> made_{0};
+    std::atomic<unsigned> frames_{0};  // processed with a buffer
+    unsigned triggered_ = 0;
+    std::chrono::steady_clock::time_point sentAt_{};
 };
 
 // A connection to the desktop's PipeWire, as the portal's OpenPipeWireRemote hands one over.

@@ -24,8 +24,14 @@ constexpr int CursorMetaSize(int side) {
     return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
 }
 
+// The loop is entered once, when made, and left only as it goes: PipeWire runs what its data
+// thread hands to a loop no thread is in right there on the data thread, so a stream entered
+// only while iterating would have its callbacks race the GUI thread, and its teardown.
 struct LoopDeleter {
-    void operator()(pw_loop* l) const { pw_loop_destroy(l); }
+    void operator()(pw_loop* l) const {
+        pw_loop_leave(l);
+        pw_loop_destroy(l);
+    }
 };
 struct ContextDeleter {
     void operator()(pw_context* c) const { pw_context_destroy(c); }
@@ -98,10 +104,8 @@ struct PipeWireStream::Impl {
     int stride = 0;
 
     void Iterate() {
-        pw_loop_enter(loop.get());
         while (pw_loop_iterate(loop.get(), 0) > 0) {
         }
-        pw_loop_leave(loop.get());
     }
 
     // The first frame and the end are told from the event loop, outside PipeWire's callbacks,
@@ -278,6 +282,7 @@ PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<
     Impl& s = *m_impl;
     s.failed = true;
     s.loop.reset(pw_loop_new(nullptr));
+    if (s.loop) pw_loop_enter(s.loop.get());
     if (s.loop) s.context.reset(pw_context_new(s.loop.get(), nullptr, 0));
     // The core owns the fd from here on, also when it fails.
     if (s.context) s.core.reset(pw_context_connect_fd(s.context.get(), fd, nullptr, 0));
