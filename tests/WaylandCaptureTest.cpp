@@ -575,6 +575,13 @@ TEST_F(WaylandCaptureTest, AutoUpdateOnAStillScreenPutsNothing) {
         elsewhere.emplace(Area{100, 800, 120, 60}, testx::RepaintingWindow::Repaints::WhenAsked);
         ASSERT_TRUE(m.waitFor([&] { return elsewhere->mapped(); }));
     }
+    // Where the compositor draws the pointer into its frames, the one that shows it gone from the
+    // capture is a change: it comes before the count starts.
+    if (!elsewhere) {
+        Desktop().movePointer(200, 850);
+        std::size_t moved = m.trace().size();
+        ASSERT_TRUE(m.waitFor([&] { return m.sync() && Traced(m, "grab ", moved) >= 10; }));
+    }
     std::size_t mark = m.trace().size();
     int step = 0;
     ASSERT_TRUE(m.waitFor([&] {

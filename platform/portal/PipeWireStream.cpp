@@ -33,6 +33,12 @@ struct LoopDeleter {
         pw_loop_destroy(l);
     }
 };
+using EnteredLoop = std::unique_ptr<pw_loop, LoopDeleter>;
+EnteredLoop NewEnteredLoop() {
+    EnteredLoop loop(pw_loop_new(nullptr));
+    if (loop) pw_loop_enter(loop.get());
+    return loop;
+}
 struct ContextDeleter {
     void operator()(pw_context* c) const { pw_context_destroy(c); }
 };
@@ -82,7 +88,7 @@ void ConvertRow(std::uint32_t* out, const std::uint8_t* in, int width, spa_video
 }  // namespace
 
 struct PipeWireStream::Impl {
-    std::unique_ptr<pw_loop, LoopDeleter> loop;
+    EnteredLoop loop;
     std::unique_ptr<pw_context, ContextDeleter> context;
     std::unique_ptr<pw_core, CoreDeleter> core;
     std::unique_ptr<pw_stream, StreamDeleter> stream;
@@ -270,7 +276,7 @@ bool PipeWireStream::Impl::TakeBuffer(pw_buffer* buffer) {
 
 bool PipeWireAnswers() {
     InitPipeWire();
-    std::unique_ptr<pw_loop, LoopDeleter> loop(pw_loop_new(nullptr));
+    EnteredLoop loop = NewEnteredLoop();
     std::unique_ptr<pw_context, ContextDeleter> context(loop ? pw_context_new(loop.get(), nullptr, 0) : nullptr);
     // The connect is made at once on the socket: down, there is none.
     std::unique_ptr<pw_core, CoreDeleter> core(context ? pw_context_connect(context.get(), nullptr, 0) : nullptr);
@@ -281,8 +287,7 @@ PipeWireStream::PipeWireStream(int fd, unsigned node) : m_impl(std::make_unique<
     InitPipeWire();
     Impl& s = *m_impl;
     s.failed = true;
-    s.loop.reset(pw_loop_new(nullptr));
-    if (s.loop) pw_loop_enter(s.loop.get());
+    s.loop = NewEnteredLoop();
     if (s.loop) s.context.reset(pw_context_new(s.loop.get(), nullptr, 0));
     // The core owns the fd from here on, also when it fails.
     if (s.context) s.core.reset(pw_context_connect_fd(s.context.get(), fd, nullptr, 0));
