@@ -19,16 +19,8 @@ for f in "$exe" "$driver"; do
 done
 [ -n "${DISPLAY:-}" ] || { echo "$0: no DISPLAY; run it under scripts/with-xvfb" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/follow-cpu.XXXXXX")"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/bench-lib.sh"
+bench_work follow-cpu
 
 # A fresh settings store holding only what this measurement needs.
 name="$(basename "$exe")"
@@ -40,15 +32,6 @@ printf '[Settings]\nAutoUpdate=1\nMagnify=%d\n' "$factor" >"$work/config/Tamarho
 XDG_CONFIG_HOME="$work/config" ORBISK_TRACE="$work/trace" "$exe" >"$work/orbisk.log" 2>&1 &
 pid=$!
 
-server_pid() {
-  local n="${DISPLAY#*:}"
-  n="${n%%.*}"
-  if [ -r "/tmp/.X$n-lock" ]; then
-    tr -d ' \n' <"/tmp/.X$n-lock"
-  else
-    pgrep -f "^(/[^ ]*/)?(Xvfb|Xorg|X) :$n( |\$)" | head -n 1
-  fi
-}
 xpid="$(server_pid)"
 [ -n "$xpid" ] || { echo "$0: no X server process found for $DISPLAY" >&2; exit 1; }
 

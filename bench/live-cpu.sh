@@ -40,26 +40,9 @@ for arg in "$@"; do
   names+=("$name")
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/live-cpu.XXXXXX")"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/bench-lib.sh"
+bench_work live-cpu
 
-server_pid() {
-  local n="${DISPLAY#*:}"
-  n="${n%%.*}"
-  if [ -r "/tmp/.X$n-lock" ]; then
-    tr -d ' \n' <"/tmp/.X$n-lock"
-  else
-    pgrep -f "^(/[^ ]*/)?(Xvfb|Xorg|X) :$n( |\$)" | head -n 1
-  fi
-}
 xpid="$(server_pid)"
 [ -n "$xpid" ] || { echo "$0: no X server process found for $DISPLAY" >&2; exit 1; }
 

@@ -11,16 +11,8 @@ seconds=5
 [ -x "$exe" ] || { echo "$0: $exe not found; build it first" >&2; exit 2; }
 [ -n "${DISPLAY:-}" ] || { echo "$0: no DISPLAY; run it under scripts/with-xvfb" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/still-desktop.XXXXXX")"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/bench-lib.sh"
+bench_work still-desktop
 
 mkdir -p "$work/config/Tamarholt"
 printf '[Settings]\nAutoUpdate=1\n' >"$work/config/Tamarholt/orbisk.ini"
@@ -32,10 +24,7 @@ desktop_pids() {
     "$ORBISK_BED_CONTROL" pids
     return
   fi
-  local n="${DISPLAY#*:}"
-  n="${n%%.*}"
-  if [ -r "/tmp/.X$n-lock" ]; then tr -d ' \n' <"/tmp/.X$n-lock"; echo
-  else pgrep -f "^(/[^ ]*/)?(Xvfb|Xorg|X) :$n( |\$)" | head -n 1; fi
+  server_pid
 }
 
 # The pointer in the top-left corner and the window away from it, so that the area captured
