@@ -149,7 +149,10 @@ unsigned SeedFromEnvironment(unsigned fallback) {
 // Whether the program's last WM_SIZE gave the client the size it has now.
 bool SawSize(MagnifierSession& m, const Geometry& client) {
     std::vector<std::string> sizes = m.messages(kWmSize);
-    return !sizes.empty() && sizes.back().ends_with(" " + std::to_string(client.height << 16 | client.width));
+    // Appended, not prefixed: GCC 12 at -O3 warns falsely of an overlap in a prefix's insert.
+    std::string size = " ";
+    size += std::to_string(client.height << 16 | client.width);
+    return !sizes.empty() && sizes.back().ends_with(size);
 }
 
 class RandomSession {
@@ -607,7 +610,9 @@ private:
         if (::testing::Test::HasFatalFailure()) return;
         const int factor = std::min(factor_ + 1, 16);
         x_.keyTap("KP_Add");
-        ASSERT_TRUE(m_->waitFor([&] { return m_->title().ends_with("x" + std::to_string(factor)); })) << log_.str();
+        std::string shown = "x";
+        shown += std::to_string(factor);
+        ASSERT_TRUE(m_->waitFor([&] { return m_->title().ends_with(shown); })) << log_.str();
         Connections c = ConnectionsOf(*m_);
         ASSERT_TRUE(c.toolkit && c.layer) << "the program's two connections\n" << log_.str();
         bool toolkit = rng_.chance(50);
