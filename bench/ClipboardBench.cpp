@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,24 +19,13 @@
 #include "platform/Gdi.h"
 #include "platform/qt/QtSetup.h"
 #include "platform/seam/Display.h"
+#include "tests/support/ClipboardReader.h"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace {
-
-// A target of the clipboard as another client reads it; xclip follows INCR for large ones.
-std::optional<std::string> Read(const std::string& target) {
-    std::string command = "timeout 10 xclip -selection clipboard -t '" + target + "' -o 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return bytes;
-}
 
 struct Taken {
     int types = 0;
@@ -47,12 +35,11 @@ struct Taken {
 // Every type offered but the selection protocol's own.
 Taken ReadEveryType() {
     Taken taken;
-    std::istringstream list(Read("TARGETS").value_or(""));
-    for (std::string target; std::getline(list, target);) {
-        if (target.empty() || target == "TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP" ||
+    for (const std::string& target : testx::ClipboardTargets()) {
+        if (target == "TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP" ||
             target == "SAVE_TARGETS")
             continue;
-        if (std::optional<std::string> bytes = Read(target)) {
+        if (std::optional<std::string> bytes = testx::ReadClipboard(target)) {
             ++taken.types;
             taken.bytes += bytes->size();
         }

@@ -36,6 +36,18 @@ bool ColourMapped() {
 
 Area AreaOf(const Geometry& g) { return {g.x, g.y, g.width, g.height}; }
 
+// Edit, Copy from the keyboard, until the program says it has copied.
+bool CopiesToTheClipboard(testx::XSession& x, MagnifierSession& m) {
+    std::size_t lines = m.trace().size();
+    x.keyTap("e", {"Alt_L"});
+    x.keyTap("c");
+    return m.waitFor([&] {
+        std::vector<std::string> trace = m.trace();
+        return std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(lines), trace.end(),
+                           [](const std::string& l) { return l.starts_with("clipboard "); });
+    });
+}
+
 int Colours(const testx::Image& image) {
     return static_cast<int>(std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size());
 }
@@ -81,14 +93,7 @@ TEST_F(DepthTest, TheWindowShowsTheScreenPixelForPixelAndADragLeavesNoMark) {
         // Other programs get the capture in the screen's colours: each pasted colour, put on
         // this screen, is the pixel that was there (read at 16 bits a channel, which a 30-bit
         // screen's PNG has).
-        std::size_t lines = m.trace().size();
-        X().keyTap("e", {"Alt_L"});
-        X().keyTap("c");
-        ASSERT_TRUE(m.waitFor([&] {
-            std::vector<std::string> trace = m.trace();
-            return std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(lines), trace.end(),
-                               [](const std::string& l) { return l.starts_with("clipboard "); });
-        })) << c.why;
+        ASSERT_TRUE(CopiesToTheClipboard(X(), m)) << c.why;
         std::optional<std::string> png = testx::ReadClipboard("image/png");
         ASSERT_TRUE(png.has_value()) << c.why;
         std::optional<testx::DeepImage> pasted = testx::DecodeDeepImage(*png);
@@ -141,14 +146,7 @@ TEST_F(DepthTest, OnTenBitChannelsTheCopyIsASixteenBitPngOfTheExactPixels) {
     Area capture = m.grabs().back();
     testx::Image seen = X().grabRootNative(capture.x, capture.y, capture.width, capture.height);
 
-    std::size_t lines = m.trace().size();
-    X().keyTap("e", {"Alt_L"});
-    X().keyTap("c");
-    ASSERT_TRUE(m.waitFor([&] {
-        std::vector<std::string> trace = m.trace();
-        return std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(lines), trace.end(),
-                           [](const std::string& l) { return l.starts_with("clipboard "); });
-    }));
+    ASSERT_TRUE(CopiesToTheClipboard(X(), m));
     struct Case {
         const char* mime;
         int bits;  // a channel, in the file and compared
