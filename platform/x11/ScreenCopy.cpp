@@ -76,10 +76,7 @@ void AddOutside(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>
     for (const PixelRect& piece : Uncovered(r, in)) out->push_back(piece);
 }
 
-bool Contains(const PixelRect& outer, const PixelRect& r) {
-    return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
-           r.y + r.height <= outer.y + outer.height;
-}
+bool Contains(const PixelRect& outer, const PixelRect& r) { return Intersection(outer, r) == r; }
 
 // Damage of a window redrawn whole comes as many overlapping rectangles: each pixel is read
 // once, as the rectangles left when those inside another go, or as their bounding box when
