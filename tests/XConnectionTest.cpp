@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,13 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/Compositor.h"
+#include "platform/x11/DamageTracker.h"
+#include "platform/x11/NativeImage.h"
 #include "platform/x11/RootReads.h"
 #include "platform/x11/SharedReads.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XOwners.h"
 
 namespace {
 
@@ -270,6 +275,106 @@ TEST_F(XConnectionTest, ALookAtTheEventsFindsWhatAnotherClientCausedBeforeIt) {
     XSelectInput(xconn::Dpy(), xconn::Root(), NoEventMask);
     XDeleteProperty(other, DefaultRootWindow(other), name);
     XCloseDisplay(other);
+}
+
+// A window of depth 32 on a root of another depth, mapped by another client, as a terminal with
+// a translucent background is: the server composites it onto the root itself.
+class ArgbWindow {
+public:
+    explicit ArgbWindow(const PixelRect& area) : m_dpy(XOpenDisplay(nullptr)) {
+        XVisualInfo info{};
+        if (!m_dpy || !XMatchVisualInfo(m_dpy, DefaultScreen(m_dpy), 32, TrueColor, &info)) return;
+        Window root = DefaultRootWindow(m_dpy);
+        m_colormap = XCreateColormap(m_dpy, root, info.visual, AllocNone);
+        XSetWindowAttributes a{};
+        a.colormap = m_colormap;
+        a.border_pixel = 0;
+        a.background_pixel = 0xFF000000u;
+        a.override_redirect = True;
+        m_window = XCreateWindow(m_dpy, root, area.x, area.y, static_cast<unsigned>(area.width),
+                                 static_cast<unsigned>(area.height), 0, 32, InputOutput, info.visual,
+                                 CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect, &a);
+        XMapWindow(m_dpy, m_window);
+        XSync(m_dpy, False);
+    }
+    ~ArgbWindow() {
+        if (!m_dpy) return;
+        if (m_window) XDestroyWindow(m_dpy, m_window);
+        if (m_colormap) XFreeColormap(m_dpy, m_colormap);
+        XCloseDisplay(m_dpy);
+    }
+    ArgbWindow(const ArgbWindow&) = delete;
+    ArgbWindow& operator=(const ArgbWindow&) = delete;
+
+    Window Id() const { return m_window; }
+
+private:
+    Display* m_dpy;
+    Colormap m_colormap = 0;
+    Window m_window = 0;
+};
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+// Drawing in such a window that the server has not composited yet is composited by the next
+// read of the root, whose damage the program follows. Each read must still get the window's
+// pixels, and the connection must stay in step for what comes after.
+TEST_F(XConnectionTest, ARootReadRightAfterDrawingInAnArgbWindowGetsItsPixelsAndKeepsTheConnectionInStep) {
+    if (!damage::Start()) GTEST_SKIP() << "the server has no DAMAGE";
+    if (xconn::RootDepth() == 32) GTEST_SKIP() << "a root of depth 32 composites nothing itself";
+    if (compositor::Running()) GTEST_SKIP() << "a compositing manager paints the window, later";
+    const PixelRect area{100, 120, 64, 48};
+    ArgbWindow window(area);
+    ASSERT_NE(window.Id(), 0u) << "no depth-32 visual";
+    Display* dpy = xconn::Dpy();
+    xown::Gc gc(XCreateGC(dpy, window.Id(), 0, nullptr));
+    struct Case {
+        const char* why;
+        bool (*read)(const PixelRect&, std::vector<std::uint32_t>*);
+    };
+    const Case cases[] = {
+        {"the figure's read, through XCB",
+         [](const PixelRect& r, std::vector<std::uint32_t>* out) {
+             std::vector<std::vector<std::uint32_t>> reads;
+             if (!rootreads::Read({r}, &reads)) return false;
+             *out = reads[0];
+             return true;
+         }},
+        {"the read of a screen of another format, through Xlib",
+         [](const PixelRect& r, std::vector<std::uint32_t>* out) {
+             out->assign(static_cast<std::size_t>(r.width) * r.height, 0);
+             return nativeimage::ReadRoot(r.x, r.y, r.width, r.height, out->data(), r.width);
+         }},
+    };
+    // Opaque colours whose pixels start, at each depth served, with a byte that is neither an
+    // error's (0) nor a reply's (1): pixels a bad read leaves over then pass for an event, and
+    // the test fails rather than waits.
+    std::uint32_t colour = 0x3080C0;
+    for (const Case& c : cases) {
+        colour ^= 0x402010;
+        // A new period, the drawing and the read go out together: the server handles them in
+        // one go, before it composites on its own.
+        damage::Restart();
+        XSetForeground(dpy, gc.get(), 0xFF000000u | colour);
+        XFillRectangle(dpy, window.Id(), gc.get(), 0, 0, static_cast<unsigned>(area.width),
+                       static_cast<unsigned>(area.height));
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(c.read(area, &pixels)) << c.why;
+        std::size_t wrong = static_cast<std::size_t>(
+            std::count_if(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return !Near(p, colour); }));
+        EXPECT_EQ(wrong, 0u) << c.why << ": of " << pixels.size() << ", the first " << std::hex << pixels[0];
+        XSync(dpy, False);
+        EXPECT_FALSE(damage::Taken(area).empty()) << c.why << ": the compositing's damage, read as events";
+        std::vector<std::uint32_t> again;
+        EXPECT_TRUE(c.read(area, &again) && again == pixels) << c.why << ": a later read, as the first";
+    }
+    gc.reset();
+    XSync(dpy, False);
+    damage::Stop();
 }
 
 }  // namespace

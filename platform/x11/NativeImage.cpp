@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/x11/RootCopy.h"
+
 namespace nativeimage {
 namespace {
 
@@ -60,8 +62,7 @@ void RowFromRgb(XImage* image, int row, int n, const std::uint32_t* in) {
 }  // namespace
 
 bool ReadRoot(int x, int y, int w, int h, std::uint32_t* out, int stride) {
-    ImagePtr image(XGetImage(xconn::Dpy(), xconn::Root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                             AllPlanes, ZPixmap));
+    ImagePtr image(rootcopy::GetImage(x, y, w, h));
     if (!image) return false;
     for (int row = 0; row < h; ++row) RowToRgb(image.get(), row, w, out + static_cast<std::ptrdiff_t>(row) * stride);
     return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/x11/RootCopy.h"
 #include "platform/x11/XConnection.h"
 
 // After the layer's headers, whose names Xlib's would shadow.
@@ -43,10 +44,13 @@ bool Read(const std::vector<PixelRect>& rects, std::vector<std::vector<std::uint
     if (!c || (bytes != 2 && bytes != 4)) return false;
     // Every request goes before any reply is awaited; XCB hands Xlib's queued requests over first.
     std::vector<xcb_get_image_cookie_t> cookies;
-    for (const PixelRect& r : rects)
-        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(xconn::Root()),
-                                        static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
+    // One scratch pixmap serves them all: the server takes each copy and its read in turn.
+    for (const PixelRect& r : rects) {
+        rootcopy::Source s = rootcopy::Copy(r);
+        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(s.drawable),
+                                        static_cast<std::int16_t>(s.x), static_cast<std::int16_t>(s.y),
                                         static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height), ~0u));
+    }
     xcb_flush(c);
     const bool swap = (ImageByteOrder(dpy) == LSBFirst) != (std::endian::native == std::endian::little);
     bool ok = true;

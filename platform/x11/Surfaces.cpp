@@ -21,6 +21,7 @@
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
 #include "platform/x11/PixelBuffer.h"
+#include "platform/x11/RootCopy.h"
 #include "platform/seam/Monitors.h"
 #include "platform/x11/ScreenCopy.h"
 #include "platform/x11/ScreenNotice.h"
@@ -119,8 +120,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
             displayfigure::RepairRead(out, PixelRect{dx, dy, w, h}, sx, sy);
         return;
     }
-    xown::Image img(XGetImage(xconn::Dpy(), xconn::Root(), x0, y0, static_cast<unsigned>(x1 - x0),
-                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap));
+    xown::Image img(rootcopy::GetImage(x0, y0, x1 - x0, y1 - y0));
     if (!img) return;
     for (int row = 0; row < y1 - y0; ++row) {
         auto* line = reinterpret_cast<std::uint32_t*>(img->data + static_cast<std::size_t>(row) * img->bytes_per_line);
