@@ -11,24 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "platform/Clipboard.h"
 #include "platform/PixelFormat.h"
 #include "platform/Trace.h"
+#include "platform/qt/BackendState.h"
 #include "platform/seam/ScreenFormat.h"
 
 namespace {
 
-struct Transaction {
-    bool open = false;
-    bool emptied = false;
-    std::optional<QImage> image;
-    QByteArray deepPng;  // empty unless the screen's channels are wider than 8 bits
-};
-
-Transaction g_clipboard;
+qtbackend::ClipboardTransaction& Transaction() { return qtbackend::Get().clipboard; }
 
 QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -79,16 +72,18 @@ QMimeData* Offer(const QImage& image, const QByteArray& deepPng) {
 }  // namespace
 
 BOOL OpenClipboard(CWnd*) {
-    if (g_clipboard.open || !QGuiApplication::clipboard()) return FALSE;
-    g_clipboard = Transaction{};
-    g_clipboard.open = true;
+    qtbackend::ClipboardTransaction& t = Transaction();
+    if (t.open || !QGuiApplication::clipboard()) return FALSE;
+    t = {};
+    t.open = true;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    if (!g_clipboard.open) return FALSE;
-    g_clipboard.emptied = true;
-    g_clipboard.image.reset();
+    qtbackend::ClipboardTransaction& t = Transaction();
+    if (!t.open) return FALSE;
+    t.emptied = true;
+    t.image.reset();
     return TRUE;
 }
 
@@ -98,21 +93,23 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     QByteArray deepPng;
     QImage image = ToImage(bitmap, &deepPng);
     DeleteObject(bitmap);
-    if (!g_clipboard.open || image.isNull()) return nullptr;
-    g_clipboard.image = std::move(image);
-    g_clipboard.deepPng = std::move(deepPng);
+    qtbackend::ClipboardTransaction& t = Transaction();
+    if (!t.open || image.isNull()) return nullptr;
+    t.image = std::move(image);
+    t.deepPng = std::move(deepPng);
     return data;
 }
 
 BOOL CloseClipboard() {
-    if (!g_clipboard.open) return FALSE;
+    qtbackend::ClipboardTransaction& t = Transaction();
+    if (!t.open) return FALSE;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (g_clipboard.image) {
-        trace::Event("clipboard", {g_clipboard.image->width(), g_clipboard.image->height()});
-        clipboard->setMimeData(Offer(*g_clipboard.image, g_clipboard.deepPng));
-    } else if (g_clipboard.emptied) {
+    if (t.image) {
+        trace::Event("clipboard", {t.image->width(), t.image->height()});
+        clipboard->setMimeData(Offer(*t.image, t.deepPng));
+    } else if (t.emptied) {
         clipboard->clear();
     }
-    g_clipboard = Transaction{};
+    t = {};
     return TRUE;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
+#include "platform/qt/BackendState.h"
 #include "platform/qt/DevicePixels.h"
 #include "platform/qt/FocusCues.h"
 #include "platform/qt/WindowImpl.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-// The dialogs running modally, innermost last; and whether all of them are being closed.
-std::vector<WindowImpl*> g_modal;
-bool g_closingAll = false;
+qtbackend::ModalDialogs& Modal() { return qtbackend::Get().modal; }
 
 WindowImpl* FindOwner(CWnd* parent, CDialog* self) {
     CWnd* owner = parent;
@@ -110,7 +109,7 @@ INT_PTR CDialog::DoModal() {
     bool setFocus = SendMessage(WM_INITDIALOG, 0, 0) != FALSE;
     // Asked to close before it could be shown (a signal at start): closed as its close box
     // would, never shown.
-    if (g_closingAll && !w->ended) SendMessage(WM_CLOSE, 0, 0);
+    if (Modal().closingAll && !w->ended) SendMessage(WM_CLOSE, 0, 0);
     if (!w->ended) {
         windowframe::Extents frame;
         bool known = windowframe::Request(static_cast<unsigned long>(w->top->winId()), &frame);
@@ -122,10 +121,10 @@ INT_PTR CDialog::DoModal() {
         focuscues::Prepare(w->top);
         QEventLoop loop;
         w->loop = &loop;
-        g_modal.push_back(w);
-        if (g_closingAll) windowimpl::Post(w, WM_CLOSE, 0, 0);
+        Modal().running.push_back(w);
+        if (Modal().closingAll) windowimpl::Post(w, WM_CLOSE, 0, 0);
         if (!w->ended) loop.exec();
-        std::erase(g_modal, w);
+        std::erase(Modal().running, w);
         w->loop = nullptr;
     }
     int result = w->result;
@@ -139,14 +138,14 @@ INT_PTR CDialog::DoModal() {
     // (fluxbox) may give it to neither.
     if (owner && owner->top) owner->top->activateWindow();
     // Each dialog is closed once the one inside it has ended, from the loop it runs.
-    if (g_closingAll && !g_modal.empty()) windowimpl::Post(g_modal.back(), WM_CLOSE, 0, 0);
+    if (Modal().closingAll && !Modal().running.empty()) windowimpl::Post(Modal().running.back(), WM_CLOSE, 0, 0);
     return result;
 }
 
 void windowimpl::CloseModalDialogs() {
-    g_closingAll = true;
-    if (g_modal.empty()) return;
-    WindowImpl* innermost = g_modal.back();
+    Modal().closingAll = true;
+    if (Modal().running.empty()) return;
+    WindowImpl* innermost = Modal().running.back();
     if (innermost->wnd) innermost->wnd->SendMessage(WM_CLOSE, 0, 0);
 }
 

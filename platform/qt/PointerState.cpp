@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 #include "platform/seam/FrameRepair.h"
 #include "platform/Icon.h"
 #include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
+#include "platform/qt/BackendState.h"
 #include "platform/qt/IconCache.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/WindowWatch.h"
@@ -17,17 +20,15 @@
 
 namespace {
 
-WindowImpl* g_captor = nullptr;
-QPointer<QWidget> g_cursorWidget;
-QTimer* g_watch = nullptr;
+qtbackend::Pointer& State() { return qtbackend::Get().pointer; }
+
 // Often enough that a lost grab ends the drag before the user notices, rarely enough to cost nothing.
 constexpr int kCaptureWatchMs = 30;
-int g_inCaptureCall = 0;
 
 // Marks a capture call, during which no mouse message may reach the program.
 struct CaptureCall {
-    CaptureCall() { ++g_inCaptureCall; }
-    ~CaptureCall() { --g_inCaptureCall; }
+    CaptureCall() { ++State().inCaptureCall; }
+    ~CaptureCall() { --State().inCaptureCall; }
 };
 
 // The server ends a grab when its window becomes unviewable, and Qt does not notice.
@@ -39,15 +40,15 @@ bool CaptureHolds(const WindowImpl* w) {
 }
 
 void StopWatching() {
-    if (g_watch) g_watch->stop();
+    if (QTimer* watch = State().captureWatch) watch->stop();
 }
 
 // The capture ended without our release: the window hears of it as a release would tell it,
 // and whatever its frames touched is repaired.
 void LoseCapture() {
-    WindowImpl* w = g_captor;
+    WindowImpl* w = State().captor;
     if (!w) return;
-    g_captor = nullptr;
+    State().captor = nullptr;
     StopWatching();
     if (w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
     if (w->wnd) w->wnd->WindowProc(WM_CAPTURECHANGED, 0, 0);
@@ -57,12 +58,13 @@ void LoseCapture() {
 // X gives no word when a grab ends for another reason than our release (a menu popping
 // up, the window unmapped), so the capture is checked while it lasts.
 void Watch() {
-    if (!g_watch) {
-        g_watch = new QTimer(qApp);
-        g_watch->setInterval(kCaptureWatchMs);
-        QObject::connect(g_watch, &QTimer::timeout, [] { pointer::Recheck(); });
+    QTimer*& watch = State().captureWatch;
+    if (!watch) {
+        watch = new QTimer(qApp);
+        watch->setInterval(kCaptureWatchMs);
+        QObject::connect(watch, &QTimer::timeout, [] { pointer::Recheck(); });
     }
-    g_watch->start();
+    watch->start();
 }
 
 }  // namespace
@@ -70,22 +72,22 @@ void Watch() {
 namespace pointer {
 
 bool Arrive(QWidget* widget, QMouseEvent* event) {
-    if (g_inCaptureCall) {
+    if (State().inCaptureCall) {
         QCoreApplication::postEvent(widget, event->clone());
         return false;
     }
-    if (!g_captor) g_cursorWidget = widget;
+    if (!State().captor) State().cursorWidget = widget;
     return true;
 }
 
-WindowImpl* Captor() { return g_captor; }
+WindowImpl* Captor() { return State().captor; }
 
 void Recheck() {
-    if (g_captor && !CaptureHolds(g_captor)) LoseCapture();
+    if (WindowImpl* captor = State().captor; captor && !CaptureHolds(captor)) LoseCapture();
 }
 
 void CaptureLost(WindowImpl* w) {
-    if (w && g_captor == w) LoseCapture();
+    if (w && State().captor == w) LoseCapture();
 }
 
 }  // namespace pointer
@@ -94,12 +96,13 @@ CWnd* CWnd::SetCapture() {
     CaptureCall call;
     // What happened to the window before this capture must not end it.
     windowwatch::Poll();
-    WindowImpl* previous = g_captor;
+    qtbackend::Pointer& state = State();
+    WindowImpl* previous = state.captor;
     if (m_hWnd && m_hWnd->client) {
         framerepair::Begin();
         m_hWnd->client->grabMouse();
-        g_captor = m_hWnd;
-        g_cursorWidget = m_hWnd->client.data();
+        state.captor = m_hWnd;
+        state.cursorWidget = m_hWnd->client.data();
         Watch();
     }
     return previous ? previous->wnd : nullptr;
@@ -107,8 +110,7 @@ CWnd* CWnd::SetCapture() {
 
 BOOL ReleaseCapture() {
     CaptureCall call;
-    WindowImpl* w = g_captor;
-    g_captor = nullptr;
+    WindowImpl* w = std::exchange(State().captor, nullptr);
     StopWatching();
     if (w && w->client && QWidget::mouseGrabber() == w->client) w->client->releaseMouse();
     framerepair::Repair();
@@ -123,9 +125,8 @@ HCURSOR LoadCursor(std::nullptr_t, UINT id) {
 // The cursor belongs to the widget under the pointer, or to the captor, whose cursor the X
 // server shows over the whole screen while it holds the grab.
 HCURSOR SetCursor(HCURSOR cursor) {
-    static HCURSOR current = nullptr;
-    HCURSOR previous = current;
-    current = cursor;
-    if (g_cursorWidget) g_cursorWidget->setCursor(cursor ? iconcache::ToQCursor(cursor) : QCursor(Qt::BlankCursor));
+    qtbackend::Pointer& state = State();
+    HCURSOR previous = std::exchange(state.cursor, cursor);
+    if (state.cursorWidget) state.cursorWidget->setCursor(cursor ? iconcache::ToQCursor(cursor) : QCursor(Qt::BlankCursor));
     return previous;
 }

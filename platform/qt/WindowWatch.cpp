@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <chrono>
 #include <vector>
 
 #include "platform/seam/Display.h"
 #include "platform/seam/WindowEvents.h"
 #include "platform/Wnd.h"
+#include "platform/qt/BackendState.h"
 #include "platform/qt/PointerState.h"
 #include "platform/qt/WindowImpl.h"
 #include "platform/qt/Widgets.h"
@@ -22,19 +22,12 @@
 namespace windowwatch {
 namespace {
 
-struct Watched {
-    unsigned long xid;
-    WindowImpl* w;
-    // Raises of a top-most window that another window covered again at once.
-    std::chrono::steady_clock::time_point lastRaise{};
-    int contested = 0;
-};
+using Watched = qtbackend::WatchedWindow;
 
-std::vector<Watched> g_windows;
-QSocketNotifier* g_notifier = nullptr;
+qtbackend::WindowWatch& State() { return qtbackend::Get().watch; }
 
 Watched* Find(unsigned long xid) {
-    for (Watched& entry : g_windows)
+    for (Watched& entry : State().windows)
         if (entry.xid == xid) return &entry;
     return nullptr;
 }
@@ -84,20 +77,18 @@ void Handle(const windowevents::Event& e) {
     }
 }
 
-bool g_moveAsked = false;
-
 // Windows the frame's repair exposed have painted their own pixels after the drag's copy read
 // their background there. The drag takes its copy again as a move of the pointer to where it
 // is would, from the event loop, once for all the paints that came before it.
 void TakeTheCopyAgain() {
-    if (g_moveAsked || !windowevents::RepairedRepainted()) return;
+    if (State().moveAsked || !windowevents::RepairedRepainted()) return;
     WindowImpl* w = pointer::Captor();
     if (!w || !w->client) return;
-    g_moveAsked = true;
+    State().moveAsked = true;
     QMetaObject::invokeMethod(
         qApp,
         [client = QPointer<ClientArea>(w->client)] {
-            g_moveAsked = false;
+            State().moveAsked = false;
             if (!client || !pointer::Captor()) return;
             const QPointF global = QCursor::pos();
             QMouseEvent move(QEvent::MouseMove, client->mapFromGlobal(global), global, Qt::NoButton,
@@ -108,7 +99,7 @@ void TakeTheCopyAgain() {
 }
 
 void PollWith(std::vector<windowevents::Event> (*take)()) {
-    static bool polling = false;
+    bool& polling = State().polling;
     if (polling) return;
     polling = true;
     for (const windowevents::Event& e : take()) Handle(e);
@@ -117,9 +108,10 @@ void PollWith(std::vector<windowevents::Event> (*take)()) {
 }
 
 void Connect() {
-    if (g_notifier || windowevents::ConnectionFd() < 0) return;
-    g_notifier = new QSocketNotifier(windowevents::ConnectionFd(), QSocketNotifier::Read, qApp);
-    QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Poll(); });
+    QSocketNotifier*& notifier = State().notifier;
+    if (notifier || windowevents::ConnectionFd() < 0) return;
+    notifier = new QSocketNotifier(windowevents::ConnectionFd(), QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { Poll(); });
     // Other calls on the connection read events into Xlib's queue, where no notifier sees them.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { PollWith(&windowevents::TakeRead); });
@@ -132,12 +124,12 @@ void Start(WindowImpl* w) {
     Connect();
     auto xid = static_cast<unsigned long>(w->top->winId());
     Stop(w);
-    g_windows.push_back({xid, w});
+    State().windows.push_back({xid, w});
     windowevents::Watch(xid);
 }
 
 void Stop(WindowImpl* w) {
-    std::erase_if(g_windows, [w](const Watched& entry) {
+    std::erase_if(State().windows, [w](const Watched& entry) {
         if (entry.w != w) return false;
         windowevents::Unwatch(entry.xid);
         return true;
