@@ -336,9 +336,14 @@ private:
         log_ << "toggle NoMouse\n";
         x_.keyTap("e", {"Alt_L"});
         x_.keyTap("p");
+        // The dialog's window is named before it maps, and the keys reach it only once it has the
+        // focus: typed sooner, they go to the magnifier, and the dialog stays up over the screen.
         unsigned long dialog = 0;
-        ASSERT_TRUE(m_->waitFor([&] { return (dialog = x_.findWindowByName("Orbisk Preferences")) != 0; }))
-            << log_.str();
+        ASSERT_TRUE(m_->waitFor([&] {
+            dialog = x_.findWindowByName("Orbisk Preferences");
+            unsigned long f = x_.inputFocus();
+            return dialog && x_.geometry(dialog).mapped && f > 1 && x_.topLevelOf(f) == x_.topLevelOf(dialog);
+        })) << log_.str();
         for (const char* key : {"Tab", "Tab", "Tab", "space", "Return"}) x_.keyTap(key);
         ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(dialog).mapped; })) << log_.str();
     }

@@ -204,8 +204,43 @@ bool FollowsThePointerOver(testx::XSession& x, testx::WaylandDesktop& desktop, M
     });
 }
 
+// What the ticks from `mark` on did with the frames the stream took.
+struct Ticks {
+    int ticks = 0, frameless = 0;  // all of them, and those with no frame taken since the tick before
+    int readsOfNothingNew = 0;     // reads with no frame taken since the read before
+    int putsOfNothingRead = 0;     // puts at a tick that read nothing
+};
+
+Ticks TicksFrom(const std::vector<std::string>& trace, std::size_t mark) {
+    auto is = [&](std::size_t i, const char* what) { return trace[i].rfind(what, 0) == 0; };
+    // A frame taken before the mark may be read by the first tick after it.
+    int unread = 0;
+    for (std::size_t i = 0; i < mark && i < trace.size(); ++i) unread = is(i, "read ") ? 0 : unread + is(i, "frame ");
+    Ticks t;
+    bool framed = true, read = false;
+    for (std::size_t i = mark; i < trace.size(); ++i) {
+        if (is(i, "frame ")) {
+            ++unread;
+            framed = true;
+        } else if (is(i, "grab ")) {
+            ++t.ticks;
+            t.frameless += !framed;
+            framed = read = false;
+        } else if (is(i, "read ")) {
+            t.readsOfNothingNew += unread == 0;
+            unread = 0;
+            read = true;
+        } else if (is(i, "put ")) {
+            t.putsOfNothingRead += !read;
+        }
+    }
+    return t;
+}
+
 // Once the picture has settled (put when the capture came, and the compositor's repaints
-// since), ticks on a still screen read nothing and put nothing.
+// since), a tick with no new frame reads nothing and puts nothing. Frames still come on a still
+// screen: each put shows in the next frame, and a compositor under load sends those of a
+// window's move late. Each is read once, and put where it changed the capture.
 void ExpectIdle(MagnifierSession& m) {
     auto ticksFrom = [&](std::size_t from, int ticks) {
         return m.waitFor([&] { return Traced(m, "grab ", from) >= ticks; });
@@ -217,8 +252,12 @@ void ExpectIdle(MagnifierSession& m) {
     }));
     mark = m.trace().size();
     ASSERT_TRUE(ticksFrom(mark, 50));
-    EXPECT_EQ(Traced(m, "read ", mark), 0);
-    EXPECT_EQ(Traced(m, "put ", mark), 0);
+    // One look at the trace, so that no read is counted without the frame before it.
+    Ticks t = TicksFrom(m.trace(), mark);
+    EXPECT_EQ(t.readsOfNothingNew, 0) << "of " << t.ticks << " ticks";
+    EXPECT_EQ(t.putsOfNothingRead, 0) << "of " << t.ticks << " ticks";
+    // Else the check above would hold for reads at every tick.
+    EXPECT_GE(t.frameless, t.ticks / 2) << "frames came at " << t.ticks - t.frameless << " of " << t.ticks << " ticks";
 }
 
 // Presses the button over the window's middle, as a drag starts. The compositor moves the

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/Trace.h"
+
 namespace portal {
 
 namespace {
@@ -271,6 +273,8 @@ bool PipeWireStream::Impl::TakeBuffer(pw_buffer* buffer) {
     pixels = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
     stride = rowBytes;
     if (++frame.serial == 1) Tell();
+    // In the trace each read of the screen then follows the frame it answers to.
+    trace::Event("frame", {static_cast<long>(frame.serial)});
     return true;
 }
 
