@@ -3,22 +3,28 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/PixelBuffer.h"
 
 namespace bufferaccess {
+
+struct Caches {
+    std::vector<const Cache*> registered;
+};
+
 namespace {
 
-std::vector<const Cache*> g_caches;
+std::vector<const Cache*>& Registered() { return x11backend::Part(&x11backend::State::caches).registered; }
 
 }  // namespace
 
 void Register(const Cache* cache) {
-    if (std::find(g_caches.begin(), g_caches.end(), cache) == g_caches.end()) g_caches.push_back(cache);
+    if (std::find(Registered().begin(), Registered().end(), cache) == Registered().end()) Registered().push_back(cache);
 }
 
 PixelSurface Read(PixelBuffer* b, const PixelRect& r, Look look) {
     if (!b) return {nullptr, 0, 0};
-    for (const Cache* c : g_caches)
+    for (const Cache* c : Registered())
         if (c->beforeRead) c->beforeRead(b, r, look);
     if (look == Look::Name) return {b->pixels, b->width, b->height};
     pixelpool::Settle(b);
@@ -28,7 +34,7 @@ PixelSurface Read(PixelBuffer* b, const PixelRect& r, Look look) {
 
 PixelSurface Write(PixelBuffer* b, const PixelRect& r, Writer by) {
     if (!b) return {nullptr, 0, 0};
-    for (const Cache* c : g_caches)
+    for (const Cache* c : Registered())
         if (c->beforeWrite) c->beforeWrite(b, by);
     // The server may still be reading the pixels for a put; a recorded stretch waits when it is made.
     if (by != Writer::Recorded) pixelpool::AwaitPuts();
@@ -41,14 +47,16 @@ PixelSurface Write(PixelBuffer* b, const PixelRect& r, Writer by) {
 bool LetGo(PixelBuffer* b) {
     bool kept = false;
     // Every cache hears of it, whichever keeps it: what was made from it must be made first.
-    for (const Cache* c : g_caches)
+    for (const Cache* c : Registered())
         if (c->letGo) kept |= c->letGo(b);
     return kept;
 }
 
 void Drop() {
-    for (const Cache* c : g_caches)
+    for (const Cache* c : Registered())
         if (c->drop) c->drop();
 }
 
 }  // namespace bufferaccess
+
+void x11backend::Free(bufferaccess::Caches* part) { delete part; }

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/XConnection.h"
 
 namespace compositor {
-namespace {
 
 struct Watch {
     bool started = false;
@@ -17,25 +17,27 @@ struct Watch {
     bool running = false;
 };
 
-Watch g_watch;
+namespace {
 
-bool AskOwner() { return XGetSelectionOwner(xconn::Dpy(), g_watch.selection) != 0; }
+Watch& W() { return x11backend::Part(&x11backend::State::compositor); }
+
+bool AskOwner() { return XGetSelectionOwner(xconn::Dpy(), W().selection) != 0; }
 
 void Start() {
     Display* dpy = xconn::Dpy();
-    g_watch.started = true;
-    g_watch.selection = XInternAtom(dpy, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
+    W().started = true;
+    W().selection = XInternAtom(dpy, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
     int errorBase = 0, major = 1, minor = 0;
-    g_watch.following = XFixesQueryExtension(dpy, &g_watch.eventBase, &errorBase) && XFixesQueryVersion(dpy, &major, &minor);
-    if (!g_watch.following) return;
+    W().following = XFixesQueryExtension(dpy, &W().eventBase, &errorBase) && XFixesQueryVersion(dpy, &major, &minor);
+    if (!W().following) return;
     // Selected before asking, so no change falls between; the events already queued by the
     // answer tell of changes it includes.
-    XFixesSelectSelectionInput(dpy, xconn::Root(), g_watch.selection,
+    XFixesSelectSelectionInput(dpy, xconn::Root(), W().selection,
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
-    g_watch.running = AskOwner();
+    W().running = AskOwner();
     XEvent e;
-    while (XCheckTypedEvent(dpy, g_watch.eventBase + XFixesSelectionNotify, &e)) {
+    while (XCheckTypedEvent(dpy, W().eventBase + XFixesSelectionNotify, &e)) {
     }
 }
 
@@ -43,20 +45,22 @@ void Start() {
 
 bool Running() {
     if (!xconn::Dpy()) return false;
-    if (!g_watch.started) Start();
-    if (!g_watch.following) return AskOwner();
+    if (!W().started) Start();
+    if (!W().following) return AskOwner();
     // The changes the server has sent: a read that does not wait.
     XEvent e;
-    while (xconn::NextEvent(g_watch.eventBase + XFixesSelectionNotify, &e)) Notice(e);
-    return g_watch.running;
+    while (xconn::NextEvent(W().eventBase + XFixesSelectionNotify, &e)) Notice(e);
+    return W().running;
 }
 
 bool Notice(const _XEvent& e) {
-    if (!g_watch.following || e.type != g_watch.eventBase + XFixesSelectionNotify) return false;
+    if (!W().following || e.type != W().eventBase + XFixesSelectionNotify) return false;
     const auto& change = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
-    if (change.selection == g_watch.selection)
-        g_watch.running = change.subtype == XFixesSetSelectionOwnerNotify && change.owner != 0;
+    if (change.selection == W().selection)
+        W().running = change.subtype == XFixesSetSelectionOwnerNotify && change.owner != 0;
     return true;
 }
 
 }  // namespace compositor
+
+void x11backend::Free(compositor::Watch* part) { delete part; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/XConnection.h"
 
 namespace damage {
@@ -93,47 +94,58 @@ private:
     std::vector<Drawn> kept_;
 };
 
-std::unique_ptr<Tracker> g_tracker;
-bool g_unavailable = false;
+}  // namespace
+
+struct Following {
+    std::unique_ptr<Tracker> tracker;
+    bool unavailable = false;  // the server has no DAMAGE or no XFixes
+};
+
+namespace {
+
+Following& F() { return x11backend::Part(&x11backend::State::damage); }
+std::unique_ptr<Tracker>& T() { return F().tracker; }
 
 }  // namespace
 
 bool Start() {
-    if (g_tracker) return true;
-    if (g_unavailable || !xconn::Dpy()) return false;
+    if (T()) return true;
+    if (F().unavailable || !xconn::Dpy()) return false;
     int eventBase = 0, errorBase = 0, major = 1, minor = 1;
     Display* dpy = xconn::Dpy();
     if (!XDamageQueryExtension(dpy, &eventBase, &errorBase) || !XDamageQueryVersion(dpy, &major, &minor)) {
-        g_unavailable = true;
+        F().unavailable = true;
         return false;
     }
     int damageEvents = eventBase;
     // DAMAGE needs XFixes on the server; its version is asked once, as the extension wants.
     if (!XFixesQueryExtension(dpy, &eventBase, &errorBase)) {
-        g_unavailable = true;
+        F().unavailable = true;
         return false;
     }
     int fixesMajor = 2, fixesMinor = 0;
     XFixesQueryVersion(dpy, &fixesMajor, &fixesMinor);
-    g_tracker = std::make_unique<Tracker>(damageEvents);
+    T() = std::make_unique<Tracker>(damageEvents);
     return true;
 }
 
-bool Active() { return g_tracker != nullptr; }
+bool Active() { return T() != nullptr; }
 
-bool ChangedIn(const PixelRect& area) { return !g_tracker || g_tracker->ChangedIn(area); }
+bool ChangedIn(const PixelRect& area) { return !T() || T()->ChangedIn(area); }
 
-bool Notice(const _XEvent& e) { return g_tracker && g_tracker->Notice(e); }
+bool Notice(const _XEvent& e) { return T() && T()->Notice(e); }
 
 void Restart() {
-    if (g_tracker) g_tracker->Restart();
+    if (T()) T()->Restart();
 }
 
 std::vector<PixelRect> Taken(const PixelRect& area) {
-    if (!g_tracker) return {area};
-    return g_tracker->Taken(area);
+    if (!T()) return {area};
+    return T()->Taken(area);
 }
 
-void Stop() { g_tracker.reset(); }
+void Stop() { T().reset(); }
 
 }  // namespace damage
+
+void x11backend::Free(damage::Following* part) { delete part; }

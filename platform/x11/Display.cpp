@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/BackendState.h"
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/ScreenCopy.h"
@@ -105,6 +107,9 @@ void Abandon() { displayfigure::Abandon(); }
 void Shutdown() {
     displayfigure::Shutdown();
     pixelpool::Drain();
+    // Freed while the connection is open.
+    damage::Stop();
+    x11backend::Get().rootCopy.reset();
 }
 
 void Settle() {

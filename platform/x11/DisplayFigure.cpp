@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/seam/ScreenSource.h"
+#include "platform/x11/BackendState.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/NativeImage.h"
@@ -20,9 +21,8 @@
 #include "platform/x11/XWayland.h"
 
 namespace displayfigure {
-namespace {
 
-struct State {
+struct Figure {
     ScreenFigure figure;  // drawn and not yet drawn again
     ScreenFigure sent;    // what of it the server has inverted on the root
     bool onRoot = true;
@@ -42,12 +42,11 @@ struct State {
     OverlayMemory memory;
 };
 
-std::unique_ptr<State> g_state;  // made with the first display surface
+namespace {
 
-State& S() {
-    if (!g_state) g_state = std::make_unique<State>();
-    return *g_state;
-}
+// Made with the first display surface.
+Figure& S() { return x11backend::Part(&x11backend::State::figure); }
+Figure* Made() { return x11backend::Get().figure.get(); }
 
 // Where the root inversion flips every plane of the screen's pixels.
 std::uint32_t InvertMask() {
@@ -118,7 +117,7 @@ std::vector<OverlayPixel> RootPixels(const ScreenFigure& figure) {
 // Where the root no longer shows what it showed under the pieces when they were read: another
 // client painted there since, and inverting those pixels again would leave marks. One
 // rectangle around the changed pixels of each piece.
-std::vector<PixelRect> RepaintedUnder(const State& s, const std::vector<FigurePiece>& pieces) {
+std::vector<PixelRect> RepaintedUnder(const Figure& s, const std::vector<FigurePiece>& pieces) {
     const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
     std::vector<PixelRect> rects;
     for (const FigurePiece& p : pieces)
@@ -200,7 +199,7 @@ void Invert(const std::vector<FigurePiece>& pieces) {
 // that is any other drawing, which the next copy reads.
 constexpr auto kRepaintWait = std::chrono::milliseconds(500);
 
-void Keep(State& s, const std::vector<FigurePiece>& pieces) {
+void Keep(Figure& s, const std::vector<FigurePiece>& pieces) {
     if (!s.keeping) return;
     for (const FigurePiece& p : pieces)
         // A drag that stays put draws the same figure again and again.
@@ -209,7 +208,7 @@ void Keep(State& s, const std::vector<FigurePiece>& pieces) {
 
 // Brings the root to the figure: what left it and what came since are inverted together. With
 // `leavingOnly`, what came since waits: the root then shows no piece the figure has not kept.
-void Send(State& s, bool leavingOnly = false) {
+void Send(Figure& s, bool leavingOnly = false) {
     if (!xconn::Dpy()) return;
     std::vector<FigurePiece> leaving, coming;
     for (const FigurePiece& p : s.sent.pieces())
@@ -254,7 +253,7 @@ void RestoreRoot(const std::vector<OverlayPixel>& pixels) {
     xconn::Flush();
 }
 
-void TakeDown(State& s) {
+void TakeDown(Figure& s) {
     s.overlay.Hide();
     s.memory.TakenDown(OverlayMemory::Clock::now());
 }
@@ -273,7 +272,7 @@ std::vector<OverlayPixel> InProgramPixels(const std::vector<OverlayPixel>& onX) 
     return out;
 }
 
-void ShowOverlay(State& s) {
+void ShowOverlay(Figure& s) {
     TakeDown(s);
     if (s.figure.empty()) return;
     std::vector<OverlayPatch> patches;
@@ -303,7 +302,7 @@ void ShowOverlay(State& s) {
 
 // The figure leaves the root for the overlay: the root gets back what it hid, and reads see
 // what it hides until the compositor has painted over it.
-void LeaveRoot(State& s) {
+void LeaveRoot(Figure& s) {
     Send(s);
     if (!s.rootRead) s.rootPixels = RootPixels(s.sent);
     RestoreRoot(s.rootPixels);
@@ -325,7 +324,7 @@ bool NextOnRoot(bool onRoot, bool figureEmpty, const Surroundings& now) {
 }
 
 void Begin() {
-    State& s = S();
+    Figure& s = S();
     s.spared = {};
     s.changed = false;
     // Where the screen comes from a screen source (a Wayland desktop) the root is not shown either.
@@ -346,13 +345,13 @@ bool OnRoot() { return S().onRoot; }
 void SetSpared(PixelRect spared) { S().spared = spared; }
 
 void Add(PixelRect area, bool dotted) {
-    State& s = S();
+    Figure& s = S();
     s.figure.Toggle(FigurePiece{area, dotted, s.spared});
     s.changed = true;
 }
 
 void End() {
-    State& s = S();
+    Figure& s = S();
     if (!s.changed) return;
     s.changed = false;
     // On the root the drawing waits for Flush.
@@ -364,16 +363,16 @@ void End() {
 }
 
 void Flush() {
-    if (g_state && g_state->onRoot) Send(*g_state);
+    if (Figure* f = Made(); f && f->onRoot) Send(*f);
 }
 
 void FlushLeaving() {
-    if (g_state && g_state->onRoot) Send(*g_state, true);
+    if (Figure* f = Made(); f && f->onRoot) Send(*f, true);
 }
 
 void Settle() {
-    if (!g_state || !xconn::Dpy()) return;
-    State& s = *g_state;
+    if (!Made() || !xconn::Dpy()) return;
+    Figure& s = *Made();
     if (!s.rootRead) {
         s.rootPixels = RootPixels(s.sent);
         s.rootRead = true;
@@ -384,12 +383,12 @@ void Settle() {
 }
 
 void RepairRead(PixelSurface read, PixelRect area, int screenX, int screenY) {
-    if (g_state && !g_state->memory.empty()) g_state->memory.Repair(read, area, screenX, screenY);
+    if (Figure* f = Made(); f && !f->memory.empty()) f->memory.Repair(read, area, screenX, screenY);
 }
 
 bool RepairedRepainted() {
-    if (!g_state || g_state->repaired.empty() || !xconn::Dpy()) return false;
-    State& s = *g_state;
+    if (!Made() || Made()->repaired.empty() || !xconn::Dpy()) return false;
+    Figure& s = *Made();
     if (std::chrono::steady_clock::now() > s.awaitUntil || !damage::Active()) {
         s.repaired.clear();
         return false;
@@ -399,20 +398,21 @@ bool RepairedRepainted() {
 }
 
 void StartKeeping() {
-    State& s = S();
+    Figure& s = S();
     s.keeping = true;
     s.kept.clear();
 }
 
 std::vector<PixelRect> TakeKept() {
-    if (!g_state) return {};
-    g_state->keeping = false;
-    return std::exchange(g_state->kept, {});
+    Figure* f = Made();
+    if (!f) return {};
+    f->keeping = false;
+    return std::exchange(f->kept, {});
 }
 
 void Abandon() {
-    if (!g_state || !xconn::Dpy()) return;
-    State& s = *g_state;
+    if (!Made() || !xconn::Dpy()) return;
+    Figure& s = *Made();
     s.figure = ScreenFigure{};
     if (s.onRoot) Send(s);
     RepaintUnder(TakeKept());
@@ -421,15 +421,18 @@ void Abandon() {
 }
 
 std::vector<PixelRect> Forsake() {
-    if (!g_state) return {};
-    std::vector<PixelRect> areas = g_state->kept;
-    for (const FigurePiece& p : g_state->sent.pieces()) areas.push_back(p.area);
+    Figure* f = Made();
+    if (!f) return {};
+    std::vector<PixelRect> areas = f->kept;
+    for (const FigurePiece& p : f->sent.pieces()) areas.push_back(p.area);
     // Freeing its windows on another connection could free someone else's: the program ends
     // now, and the server freed them with the dead connection.
-    [[maybe_unused]] State* dropped = g_state.release();
+    [[maybe_unused]] Figure* dropped = x11backend::Get().figure.release();
     return areas;
 }
 
-void Shutdown() { g_state.reset(); }
+void Shutdown() { x11backend::Get().figure.reset(); }
 
 }  // namespace displayfigure
+
+void x11backend::Free(displayfigure::Figure* part) { delete part; }

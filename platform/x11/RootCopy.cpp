@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/x11/BackendState.h"
+
 namespace rootcopy {
-namespace {
 
 // One pixmap for all root reads, grown to the largest asked for: each read is then a CopyArea
 // and the GetImage, which stays the last request sent, as the replied bookkeeping expects.
@@ -56,7 +57,9 @@ private:
     int height_ = 0;
 };
 
-Scratch g_scratch;
+namespace {
+
+Scratch& TheScratch() { return x11backend::Part(&x11backend::State::rootCopy); }
 
 bool OnScreen(const PixelRect& r) {
     return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() &&
@@ -66,10 +69,11 @@ bool OnScreen(const PixelRect& r) {
 }  // namespace
 
 Source Copy(const PixelRect& r) {
-    if (!OnScreen(r) || !g_scratch.Fit(r.width, r.height)) return {xconn::Root(), r.x, r.y};
-    XCopyArea(xconn::Dpy(), xconn::Root(), g_scratch.pixmap(), g_scratch.gc(), r.x, r.y, static_cast<unsigned>(r.width),
+    Scratch& scratch = TheScratch();
+    if (!OnScreen(r) || !scratch.Fit(r.width, r.height)) return {xconn::Root(), r.x, r.y};
+    XCopyArea(xconn::Dpy(), xconn::Root(), scratch.pixmap(), scratch.gc(), r.x, r.y, static_cast<unsigned>(r.width),
               static_cast<unsigned>(r.height), 0, 0);
-    return {g_scratch.pixmap(), 0, 0};
+    return {scratch.pixmap(), 0, 0};
 }
 
 XImage* GetImage(int x, int y, int w, int h) {
@@ -80,3 +84,5 @@ XImage* GetImage(int x, int y, int w, int h) {
 }
 
 }  // namespace rootcopy
+
+void x11backend::Free(rootcopy::Scratch* part) { delete part; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/Compositor.h"
 #include "platform/x11/DamageTracker.h"
 #include "platform/x11/DisplayFigure.h"
@@ -18,8 +19,16 @@ struct Watched {
     std::vector<Window> chain;  // the window and its ancestors below the root
 };
 
-std::vector<Watched> g_watched;
-unsigned long g_lookedAt = 0;  // the next request when the last look found nothing more
+}  // namespace
+
+struct Watching {
+    std::vector<Watched> windows;
+    unsigned long lookedAt = 0;  // the next request when the last look found nothing more
+};
+
+namespace {
+
+Watching& W() { return x11backend::Part(&x11backend::State::windows); }
 
 std::vector<Window> ChainOf(Window w) {
     std::vector<Window> chain;
@@ -73,7 +82,7 @@ bool CoveredByManaged(Window frame) {
 }
 
 Watched* Owner(Window w) {
-    for (Watched& watched : g_watched)
+    for (Watched& watched : W().windows)
         if (std::find(watched.chain.begin(), watched.chain.end(), w) != watched.chain.end()) return &watched;
     return nullptr;
 }
@@ -83,13 +92,13 @@ Watched* Owner(Window w) {
 void Watch(unsigned long window) {
     if (!xconn::Dpy() || !window) return;
     Unwatch(window);
-    g_watched.push_back({window, {}});
-    Select(g_watched.back());
+    W().windows.push_back({window, {}});
+    Select(W().windows.back());
     XSync(xconn::Dpy(), False);
 }
 
 void Unwatch(unsigned long window) {
-    std::erase_if(g_watched, [window](const Watched& w) {
+    std::erase_if(W().windows, [window](const Watched& w) {
         if (w.window != window) return false;
         for (Window c : w.chain) eventmask::Remove(c, kMask);
         return true;
@@ -125,7 +134,7 @@ std::vector<Event> Take() {
             Select(*w);
         }
     }
-    g_lookedAt = NextRequest(dpy);
+    W().lookedAt = NextRequest(dpy);
     return events;
 }
 
@@ -133,7 +142,7 @@ std::vector<Event> TakeRead() {
     Display* dpy = xconn::Dpy();
     // Only waiting for a reply reads the connection behind Xlib's queue, and every wait follows
     // a request; with none sent since, the queue is all there is to look at.
-    if (dpy && NextRequest(dpy) == g_lookedAt && !xconn::ReadOutsideXlib() && XEventsQueued(dpy, QueuedAlready) == 0)
+    if (dpy && NextRequest(dpy) == W().lookedAt && !xconn::ReadOutsideXlib() && XEventsQueued(dpy, QueuedAlready) == 0)
         return {};
     return Take();
 }
@@ -147,3 +156,5 @@ bool Viewable(unsigned long window) {
 }
 
 }  // namespace windowevents
+
+void x11backend::Free(windowevents::Watching* part) { delete part; }

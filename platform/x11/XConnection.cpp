@@ -12,28 +12,35 @@
 #include <vector>
 
 #include "platform/Trace.h"
+#include "platform/x11/BackendState.h"
 
 namespace xconn {
+
+struct Connection {
+    // The requests whose failure changes what the user sees: a screen read lost, a picture not
+    // put. MIT-SHM's are told by the extension's opcode and their minor number.
+    struct Seen {
+        int shmOpcode = 0;
+        std::vector<unsigned> kinds;  // request, minor and error of those already told
+    };
+
+    Display* dpy = nullptr;
+    bool shm = false;
+    bool randr = false;
+    int randrEventBase = 0;
+    unsigned long errors = 0;
+    unsigned long replied = 0;        // the last request the noted reply answered
+    unsigned long eventsReplied = 0;  // the same, for looks at the events in this handler
+    unsigned long flushedAt = 0;      // the next request at the last flush
+    bool readOutside = false;
+    void (*onLost)() = nullptr;
+    Seen seen;
+    std::chrono::steady_clock::time_point lastLook{};
+};
+
 namespace {
 
-Display* g_dpy = nullptr;
-bool g_shm = false;
-bool g_randr = false;
-int g_randrEventBase = 0;
-unsigned long g_errors = 0;
-unsigned long g_replied = 0;  // the last request the noted reply answered
-unsigned long g_eventsReplied = 0;  // the same, for looks at the events in this handler
-unsigned long g_flushedAt = 0;  // the next request at the last flush
-bool g_readOutside = false;
-void (*g_onLost)() = nullptr;
-
-// The requests whose failure changes what the user sees: a screen read lost, a picture not put.
-// MIT-SHM's are told by the extension's opcode and their minor number.
-struct Seen {
-    int shmOpcode = 0;
-    std::vector<unsigned> kinds;  // request, minor and error of those already told
-};
-Seen g_seen;
+Connection& C() { return x11backend::Part(&x11backend::State::connection); }
 
 const char* VisibleRequest(const XErrorEvent& e) {
     constexpr int kCopyArea = 62, kPutImage = 72, kGetImage = 73, kShmPutImage = 3, kShmGetImage = 4;
@@ -42,7 +49,7 @@ const char* VisibleRequest(const XErrorEvent& e) {
         case kPutImage: return "PutImage";
         case kGetImage: return "GetImage";
     }
-    if (g_seen.shmOpcode && e.request_code == g_seen.shmOpcode) {
+    if (C().seen.shmOpcode && e.request_code == C().seen.shmOpcode) {
         if (e.minor_code == kShmPutImage) return "MIT-SHM PutImage";
         if (e.minor_code == kShmGetImage) return "MIT-SHM GetImage";
     }
@@ -55,8 +62,8 @@ void TellOnce(Display* dpy, const XErrorEvent& e) {
     const char* request = VisibleRequest(e);
     if (!request) return;
     unsigned kind = (static_cast<unsigned>(e.request_code) << 16) | (static_cast<unsigned>(e.minor_code) << 8) | e.error_code;
-    if (std::find(g_seen.kinds.begin(), g_seen.kinds.end(), kind) != g_seen.kinds.end()) return;
-    g_seen.kinds.push_back(kind);
+    if (std::find(C().seen.kinds.begin(), C().seen.kinds.end(), kind) != C().seen.kinds.end()) return;
+    C().seen.kinds.push_back(kind);
     // Looked up in Xlib's own tables: no request goes to the server from inside the handler.
     char what[128] = "";
     XGetErrorText(dpy, e.error_code, what, sizeof what);
@@ -66,7 +73,7 @@ void TellOnce(Display* dpy, const XErrorEvent& e) {
 
 // Carried on, but not silently: the trace names the request, the error and the resource.
 int RecordError(Display* dpy, XErrorEvent* e) {
-    ++g_errors;
+    ++C().errors;
     trace::Event("xerror", {static_cast<long>(e->request_code), static_cast<long>(e->minor_code),
                             static_cast<long>(e->error_code), static_cast<long>(e->resourceid)});
     TellOnce(dpy, *e);
@@ -78,20 +85,19 @@ int RecordError(Display* dpy, XErrorEvent* e) {
 // display settings can wait this long to be seen. The window watch takes it sooner, whenever
 // the event loop goes idle.
 constexpr auto kScreenLookInterval = std::chrono::milliseconds(100);
-std::chrono::steady_clock::time_point g_lastLook{};
 
 // Xlib keeps the screen size it was told at connection; a RandR change reaches it only through
 // the event. Only those events are taken here: the window watch reads the others from the same
 // queue. Reading never blocks.
 void TakeScreenChanges() {
-    if (!g_dpy || !g_randr) return;
+    if (!C().dpy || !C().randr) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - g_lastLook < kScreenLookInterval) return;
-    g_lastLook = now;
+    if (now - C().lastLook < kScreenLookInterval) return;
+    C().lastLook = now;
     // A search that finds nothing reads and flushes again: with nothing queued, none is made.
-    if (XEventsQueued(g_dpy, QueuedAfterReading) == 0) return;
+    if (XEventsQueued(C().dpy, QueuedAfterReading) == 0) return;
     XEvent e;
-    while (XCheckTypedEvent(g_dpy, g_randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
+    while (XCheckTypedEvent(C().dpy, C().randrEventBase + RRScreenChangeNotify, &e)) TakeScreenEvent(e);
 }
 
 // A lost connection cannot be carried on; leave without a core dump. Nothing more goes to
@@ -101,9 +107,9 @@ int ConnectionLost(Display* dpy) {
     static bool lost = false;
     if (lost) _exit(1);
     lost = true;
-    if (dpy != g_dpy) std::exit(1);
-    g_dpy = nullptr;
-    if (g_onLost) g_onLost();
+    if (dpy != C().dpy) std::exit(1);
+    C().dpy = nullptr;
+    if (C().onLost) C().onLost();
     _exit(1);
 }
 
@@ -113,8 +119,8 @@ void SetHandlers() {
 }
 
 bool Connect() {
-    g_dpy = XOpenDisplay(nullptr);
-    if (!g_dpy) return false;
+    C().dpy = XOpenDisplay(nullptr);
+    if (!C().dpy) return false;
     SetHandlers();
     return true;
 }
@@ -122,37 +128,37 @@ bool Connect() {
 }  // namespace
 
 bool TakeScreenEvent(XEvent& e) {
-    if (!g_randr || e.type != g_randrEventBase + RRScreenChangeNotify) return false;
+    if (!C().randr || e.type != C().randrEventBase + RRScreenChangeNotify) return false;
     XRRUpdateConfiguration(&e);
-    trace::Event("screen", {DisplayWidth(g_dpy, DefaultScreen(g_dpy)), DisplayHeight(g_dpy, DefaultScreen(g_dpy))});
+    trace::Event("screen", {DisplayWidth(C().dpy, DefaultScreen(C().dpy)), DisplayHeight(C().dpy, DefaultScreen(C().dpy))});
     return true;
 }
 
 bool Open() {
-    if (g_dpy) return true;
+    if (C().dpy) return true;
     if (!Connect()) return false;
-    g_shm = XShmQueryExtension(g_dpy);
+    C().shm = XShmQueryExtension(C().dpy);
     int event = 0, error = 0;
-    if (g_shm) XQueryExtension(g_dpy, "MIT-SHM", &g_seen.shmOpcode, &event, &error);
+    if (C().shm) XQueryExtension(C().dpy, "MIT-SHM", &C().seen.shmOpcode, &event, &error);
     int randrErrorBase = 0;
-    g_randr = XRRQueryExtension(g_dpy, &g_randrEventBase, &randrErrorBase);
-    if (g_randr) XRRSelectInput(g_dpy, DefaultRootWindow(g_dpy), RRScreenChangeNotifyMask);
+    C().randr = XRRQueryExtension(C().dpy, &C().randrEventBase, &randrErrorBase);
+    if (C().randr) XRRSelectInput(C().dpy, DefaultRootWindow(C().dpy), RRScreenChangeNotifyMask);
     return true;
 }
 
 void Refused(int errorCode, int majorCode, int minorCode, unsigned long resource) {
-    if (!g_dpy) return;
+    if (!C().dpy) return;
     XErrorEvent e{};
-    e.display = g_dpy;
+    e.display = C().dpy;
     e.error_code = static_cast<unsigned char>(errorCode);
     e.request_code = static_cast<unsigned char>(majorCode);
     e.minor_code = static_cast<unsigned char>(minorCode);
     e.resourceid = resource;
-    RecordError(g_dpy, &e);
+    RecordError(C().dpy, &e);
 }
 
 void SetLostHandler(void (*handler)()) {
-    g_onLost = handler;
+    C().onLost = handler;
     // Xlib's handlers are the process's, and Qt sets its own as it starts.
     SetHandlers();
 }
@@ -160,25 +166,25 @@ void SetLostHandler(void (*handler)()) {
 bool Reopen() {
     if (!Connect()) return false;
     // Only the core protocol from here: the extensions' state belonged to the dead connection.
-    g_shm = false;
-    g_randr = false;
+    C().shm = false;
+    C().randr = false;
     return true;
 }
 
-Display* Dpy() { return g_dpy; }
-Window Root() { return DefaultRootWindow(g_dpy); }
+Display* Dpy() { return C().dpy; }
+Window Root() { return DefaultRootWindow(C().dpy); }
 int ScreenWidth() {
     TakeScreenChanges();
-    return DisplayWidth(g_dpy, DefaultScreen(g_dpy));
+    return DisplayWidth(C().dpy, DefaultScreen(C().dpy));
 }
 int ScreenHeight() {
     TakeScreenChanges();
-    return DisplayHeight(g_dpy, DefaultScreen(g_dpy));
+    return DisplayHeight(C().dpy, DefaultScreen(C().dpy));
 }
-Visual* RootVisual() { return DefaultVisual(g_dpy, DefaultScreen(g_dpy)); }
-int RootDepth() { return DefaultDepth(g_dpy, DefaultScreen(g_dpy)); }
-bool HasShm() { return g_shm; }
-void DisableShm() { g_shm = false; }
+Visual* RootVisual() { return DefaultVisual(C().dpy, DefaultScreen(C().dpy)); }
+int RootDepth() { return DefaultDepth(C().dpy, DefaultScreen(C().dpy)); }
+bool HasShm() { return C().shm; }
+void DisableShm() { C().shm = false; }
 
 const PixelFormat& ScreenFormat() {
     static const PixelFormat format = [] {
@@ -192,7 +198,7 @@ const PixelFormat& ScreenFormat() {
 int ScreenBitsPerPixel() {
     static const int bits = [] {
         int count = 0;
-        XPixmapFormatValues* formats = XListPixmapFormats(g_dpy, &count);
+        XPixmapFormatValues* formats = XListPixmapFormats(C().dpy, &count);
         int found = 0;
         for (int i = 0; i < count; ++i)
             if (formats[i].depth == RootDepth()) found = formats[i].bits_per_pixel;
@@ -204,7 +210,7 @@ int ScreenBitsPerPixel() {
 
 bool IsDirect32() {
     static const bool direct = ScreenFormat().Identity() && ScreenBitsPerPixel() == 32 &&
-                               ImageByteOrder(g_dpy) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+                               ImageByteOrder(C().dpy) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     return direct;
 }
 
@@ -218,35 +224,37 @@ const char* WhyUnsupported() {
 }
 
 void NoteReply() {
-    g_replied = g_eventsReplied = g_dpy ? NextRequest(g_dpy) - 1 : 0;
+    C().replied = C().eventsReplied = C().dpy ? NextRequest(C().dpy) - 1 : 0;
     // Waiting for it sent everything before.
-    g_flushedAt = g_replied + 1;
+    C().flushedAt = C().replied + 1;
 }
 
-bool Synced() { return g_dpy && g_replied && NextRequest(g_dpy) - 1 == g_replied; }
+bool Synced() { return C().dpy && C().replied && NextRequest(C().dpy) - 1 == C().replied; }
 
-void ForgetReply() { g_replied = 0; }
+void ForgetReply() { C().replied = 0; }
 
-void EndHandler() { g_replied = g_eventsReplied = 0; }
+void EndHandler() { C().replied = C().eventsReplied = 0; }
 
-void NoteReadOutsideXlib() { g_readOutside = true; }
+void NoteReadOutsideXlib() { C().readOutside = true; }
 
-bool ReadOutsideXlib() { return std::exchange(g_readOutside, false); }
+bool ReadOutsideXlib() { return std::exchange(C().readOutside, false); }
 
 bool NextEvent(int type, XEvent* event) {
-    if (!g_dpy) return false;
+    if (!C().dpy) return false;
     // A look at an empty queue that finds nothing would go on to read the socket: a system call.
-    bool replied = g_eventsReplied && NextRequest(g_dpy) - 1 == g_eventsReplied;
-    if (replied && XEventsQueued(g_dpy, QueuedAlready) == 0) return false;
-    return XCheckTypedEvent(g_dpy, type, event);
+    bool replied = C().eventsReplied && NextRequest(C().dpy) - 1 == C().eventsReplied;
+    if (replied && XEventsQueued(C().dpy, QueuedAlready) == 0) return false;
+    return XCheckTypedEvent(C().dpy, type, event);
 }
 
 void Flush() {
-    if (!g_dpy || NextRequest(g_dpy) == g_flushedAt) return;
-    XFlush(g_dpy);
-    g_flushedAt = NextRequest(g_dpy);
+    if (!C().dpy || NextRequest(C().dpy) == C().flushedAt) return;
+    XFlush(C().dpy);
+    C().flushedAt = NextRequest(C().dpy);
 }
 
-unsigned long ErrorCount() { return g_errors; }
+unsigned long ErrorCount() { return C().errors; }
 
 }  // namespace xconn
+
+void x11backend::Free(xconn::Connection* part) { delete part; }
