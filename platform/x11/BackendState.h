@@ -10,7 +10,9 @@ namespace bufferaccess { struct Caches; }
 namespace compositor { struct Watch; }
 namespace contentid { struct Names; }
 namespace damage { struct Following; }
+namespace deferred { struct Waiting; }
 namespace displayfigure { struct Figure; }
+namespace pixelpool { struct Pool; }
 namespace rootcopy { class Scratch; }
 namespace windowevents { struct Watching; }
 
@@ -22,7 +24,9 @@ void Free(bufferaccess::Caches* part);
 void Free(compositor::Watch* part);
 void Free(contentid::Names* part);
 void Free(damage::Following* part);
+void Free(deferred::Waiting* part);
 void Free(displayfigure::Figure* part);
+void Free(pixelpool::Pool* part);
 void Free(rootcopy::Scratch* part);
 void Free(windowevents::Watching* part);
 
@@ -41,7 +45,9 @@ struct State {
     Owned<compositor::Watch> compositor;
     Owned<contentid::Names> contentIds;
     Owned<damage::Following> damage;
+    Owned<deferred::Waiting> deferred;
     Owned<displayfigure::Figure> figure;
+    Owned<pixelpool::Pool> pool;
     Owned<rootcopy::Scratch> rootCopy;
     Owned<windowevents::Watching> windows;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/PixelBuffer.h"
@@ -28,14 +29,24 @@ struct Recipe {
     std::vector<long> steps;  // the stretch and the lines
 };
 
-std::vector<Recipe> g_recipes;
+}  // namespace
+
+// The pictures not made yet.
+struct Waiting {
+    std::vector<Recipe> recipes;
+};
+
+namespace {
+
+std::vector<Recipe>& Recipes() { return x11backend::Part(&x11backend::State::deferred).recipes; }
 
 template <typename Match>
 bool TakeOne(Match match, Recipe* out) {
-    auto it = std::find_if(g_recipes.begin(), g_recipes.end(), match);
-    if (it == g_recipes.end()) return false;
+    std::vector<Recipe>& recipes = Recipes();
+    auto it = std::find_if(recipes.begin(), recipes.end(), match);
+    if (it == recipes.end()) return false;
     *out = std::move(*it);
-    g_recipes.erase(it);
+    recipes.erase(it);
     return true;
 }
 
@@ -67,8 +78,9 @@ void Make(const Recipe& r) {
 }
 
 Recipe* RecipeFor(const PixelBuffer* dst) {
-    auto it = std::find_if(g_recipes.begin(), g_recipes.end(), [&](const Recipe& r) { return r.dst == dst; });
-    return it == g_recipes.end() ? nullptr : &*it;
+    std::vector<Recipe>& recipes = Recipes();
+    auto it = std::find_if(recipes.begin(), recipes.end(), [&](const Recipe& r) { return r.dst == dst; });
+    return it == recipes.end() ? nullptr : &*it;
 }
 
 // Before b's pixels are read or changed by anything else: what was recorded for b, and for
@@ -113,7 +125,7 @@ bool Stretch(PixelBuffer* dst, PixelBuffer* src, const PixelRect& from) {
     if (!src->content) return false;
     // Named when asked for, once the lines on it are known.
     bufferaccess::Write(dst, {0, 0, dst->width, dst->height}, bufferaccess::Writer::Recorded);
-    g_recipes.push_back({dst, src, from, src->content, {},
+    Recipes().push_back({dst, src, from, src->content, {},
                          {'S', src->width, src->height, from.x, from.y, from.width, from.height, dst->width, dst->height}});
     return true;
 }
@@ -136,3 +148,5 @@ std::uint64_t Name(PixelBuffer* b) {
 }
 
 }  // namespace deferred
+
+void x11backend::Free(deferred::Waiting* part) { delete part; }

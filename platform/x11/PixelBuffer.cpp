@@ -8,28 +8,35 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11/BackendState.h"
 #include "platform/x11/BufferAccess.h"
 #include "platform/x11/DisplayFigure.h"
 
 namespace pixelpool {
+
+struct Pool {
+    struct Segment {
+        SegmentOwner info{};
+        std::size_t capacity = 0;
+    };
+    std::vector<Segment> free;
+    std::size_t lastRequest = 0;
+    // Pieces of screen copies land here, apart from the pool: their many small sizes would
+    // otherwise take, and make the pool drop, the large segments that bitmaps keep coming back for.
+    Segment scratch;
+    xown::ImageHeader scratchImage;
+    unsigned long putSerial = 0;  // the last shared put not yet known to be handled
+};
+
 namespace {
 
-struct Segment {
-    SegmentOwner info{};
-    std::size_t capacity = 0;
-};
+using Segment = Pool::Segment;
 
 constexpr std::size_t kMaxPooled = 4;
 constexpr int kBytesPerPixel = 4;
 char* const kNotAttached = reinterpret_cast<char*>(-1);  // what shmat returns on failure
 
-std::vector<Segment> g_free;
-std::size_t g_lastRequest = 0;
-// Pieces of screen copies land here, apart from the pool: their many small sizes would
-// otherwise take, and make the pool drop, the large segments that bitmaps keep coming back for.
-Segment g_scratch;
-xown::ImageHeader g_scratchImage;
-unsigned long g_putSerial = 0;  // the last shared put not yet known to be handled
+Pool& P() { return x11backend::Part(&x11backend::State::pool); }
 
 // A segment this much larger than what is asked for now is memory the window no longer needs:
 // after a huge window shrinks, keeping it would hold hundreds of megabytes for nothing.
@@ -67,24 +74,27 @@ Segment NewSegment(std::size_t bytes) {
 }
 
 Segment TakeSegment(std::size_t bytes) {
-    g_lastRequest = bytes;
-    std::erase_if(g_free, [bytes](const Segment& s) { return MuchLarger(s.capacity, bytes); });
-    auto best = g_free.end();
-    for (auto it = g_free.begin(); it != g_free.end(); ++it)
-        if (it->capacity >= bytes && (best == g_free.end() || it->capacity < best->capacity)) best = it;
-    if (best == g_free.end()) return NewSegment(bytes);
+    Pool& pool = P();
+    pool.lastRequest = bytes;
+    std::vector<Segment>& free = pool.free;
+    std::erase_if(free, [bytes](const Segment& s) { return MuchLarger(s.capacity, bytes); });
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if (it->capacity >= bytes && (best == free.end() || it->capacity < best->capacity)) best = it;
+    if (best == free.end()) return NewSegment(bytes);
     Segment s = std::move(*best);
-    g_free.erase(best);
+    free.erase(best);
     return s;
 }
 
 void ReturnSegment(Segment s) {
-    if (MuchLarger(s.capacity, g_lastRequest)) return;  // its owner frees it here
-    g_free.push_back(std::move(s));
-    if (g_free.size() <= kMaxPooled) return;
-    auto smallest = std::min_element(g_free.begin(), g_free.end(),
+    Pool& pool = P();
+    if (MuchLarger(s.capacity, pool.lastRequest)) return;  // its owner frees it here
+    pool.free.push_back(std::move(s));
+    if (pool.free.size() <= kMaxPooled) return;
+    auto smallest = std::min_element(pool.free.begin(), pool.free.end(),
                                      [](const Segment& a, const Segment& b) { return a.capacity < b.capacity; });
-    g_free.erase(smallest);
+    pool.free.erase(smallest);
 }
 
 XImage* ImageOver(char* data, XShmSegmentInfo* info, int width, int height) {
@@ -194,33 +204,36 @@ void Unwrap(PixelBuffer* b) {
 XImage* Scratch(int width, int height) {
     std::size_t bytes = BytesOf(width, height);
     if (!xconn::HasShm() || !xconn::IsDirect32() || width <= 0 || height <= 0) return nullptr;
-    g_scratchImage.reset();
-    if (g_scratch.capacity < bytes) {
-        g_scratch = {};
-        g_scratch = NewSegment(bytes);
+    Pool& pool = P();
+    pool.scratchImage.reset();
+    if (pool.scratch.capacity < bytes) {
+        pool.scratch = {};
+        pool.scratch = NewSegment(bytes);
     }
-    if (!g_scratch.info) return nullptr;
-    g_scratchImage.reset(ImageOver(g_scratch.info->shmaddr, g_scratch.info.get(), width, height));
-    return g_scratchImage.get();
+    if (!pool.scratch.info) return nullptr;
+    pool.scratchImage.reset(ImageOver(pool.scratch.info->shmaddr, pool.scratch.info.get(), width, height));
+    return pool.scratchImage.get();
 }
 
 void PutSent() {
-    if (Display* dpy = xconn::Dpy()) g_putSerial = NextRequest(dpy) - 1;
+    if (Display* dpy = xconn::Dpy()) P().putSerial = NextRequest(dpy) - 1;
 }
 
 void AwaitPuts() {
-    if (!g_putSerial) return;
+    unsigned long& serial = P().putSerial;
+    if (!serial) return;
     Display* dpy = xconn::Dpy();
-    if (dpy && LastKnownRequestProcessed(dpy) < g_putSerial) XSync(dpy, False);
-    g_putSerial = 0;
+    if (dpy && LastKnownRequestProcessed(dpy) < serial) XSync(dpy, False);
+    serial = 0;
 }
 
 void Drain() {
     displayfigure::Flush();
     bufferaccess::Drop();
-    g_scratchImage.reset();
-    g_scratch = {};
-    g_free.clear();
+    Pool& pool = P();
+    pool.scratchImage.reset();
+    pool.scratch = {};
+    pool.free.clear();
 }
 
 }  // namespace pixelpool
@@ -242,3 +255,5 @@ void PixelBufferRelease::operator()(PixelBuffer* b) const {
     if (b->segment) pixelpool::ReturnSegment({std::move(b->segment), b->capacity});
     delete b;
 }
+
+void x11backend::Free(pixelpool::Pool* part) { delete part; }
