@@ -261,34 +261,24 @@ TEST_F(ScreenCopyTest, EveryCopyEqualsAFullReadWhileOthersDraw) {
     }
 }
 
-// The core protocol's GrabServer and a reply's first byte; Xproto.h, which names them, clashes
-// with the layer's BOOL.
-constexpr unsigned char kGrabServer = 36, kReply = 1;
+// The core protocol's GrabServer; Xproto.h, which names it, clashes with the layer's BOOL.
+constexpr unsigned char kGrabServer = 36;
 
-// Counts through RECORD, from construction to stop(): the server grabs any client asks for, or
-// the replies the server sends one client (named by a resource of its own), each a round trip.
-class RecordCounter {
+// Counts the server grabs any client asks for, through RECORD, from construction to stop().
+class GrabCounter {
 public:
-    static constexpr XRecordClientSpec kGrabs = 0;
-    explicit RecordCounter(XRecordClientSpec repliesTo = kGrabs)
-        : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)), replies_(repliesTo != kGrabs) {
+    GrabCounter() : control_(XOpenDisplay(nullptr)), data_(XOpenDisplay(nullptr)) {
         int major = 0, minor = 0;
         if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor)) return;
         XRecordRange* range = XRecordAllocRange();
-        if (replies_) {
-            range->core_replies = {1, 127};
-            range->ext_replies.ext_major = {128, 255};
-            range->ext_replies.ext_minor = {0, 65535};
-        } else {
-            range->core_requests = {kGrabServer, kGrabServer};
-        }
-        XRecordClientSpec who = replies_ ? repliesTo : XRecordAllClients;
-        context_ = XRecordCreateContext(control_, 0, &who, 1, &range, 1);
+        range->core_requests = {kGrabServer, kGrabServer};
+        XRecordClientSpec all = XRecordAllClients;
+        context_ = XRecordCreateContext(control_, 0, &all, 1, &range, 1);
         XFree(range);
         XSync(control_, False);
         // Enabling blocks its connection until the context is disabled from the other one.
         recorder_ = std::thread([this] {
-            XRecordEnableContext(data_, context_, &RecordCounter::Seen, reinterpret_cast<XPointer>(this));
+            XRecordEnableContext(data_, context_, &GrabCounter::Seen, reinterpret_cast<XPointer>(this));
         });
         // Recording has begun once the server lists the context as enabled.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -300,7 +290,7 @@ public:
             }
         }
     }
-    ~RecordCounter() {
+    ~GrabCounter() {
         stop();
         if (data_) XCloseDisplay(data_);
         if (control_) XCloseDisplay(control_);
@@ -313,28 +303,25 @@ public:
             recorder_.join();
             XRecordFreeContext(control_, context_);
         }
-        return seen_;
+        return grabs_;
     }
 
 private:
     static void Seen(XPointer self, XRecordInterceptData* d) {
-        auto* counter = reinterpret_cast<RecordCounter*>(self);
-        const bool wanted = counter->replies_ ? d->category == XRecordFromServer && d->data_len > 0 && d->data[0] == kReply
-                                              : d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kGrabServer;
-        if (wanted) ++counter->seen_;
+        if (d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kGrabServer)
+            ++reinterpret_cast<GrabCounter*>(self)->grabs_;
         XRecordFreeData(d);
     }
     Display* control_;
     Display* data_;
-    bool replies_;
     XRecordContext context_ = 0;
     bool enabled_ = false;
     std::thread recorder_;
-    std::atomic<long> seen_ = 0;
+    std::atomic<long> grabs_ = 0;
 };
 
 TEST_F(ScreenCopyTest, FollowingLiveContentNeverHoldsUpAnotherClientsRoundTrips) {
-    RecordCounter grabs;
+    GrabCounter grabs;
     ASSERT_TRUE(grabs.ready()) << "the server has no RECORD";
     Area area{200, 150, 320, 240};
     // Another client, a video player, repaints a window inside the capture and waits for the
@@ -515,38 +502,6 @@ TEST_F(ScreenCopyTest, WhileFollowingEachChangedPixelOfThePartShownIsReadOnce) {
         DeleteObject(copy);
         display::Settle();
     }
-}
-
-TEST_F(ScreenCopyTest, AFollowingTickWaitsForTheServerOnceForWhatMovedAndChanged) {
-    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
-    Area now{240, 160, 320, 240};
-    const Painting zoom{{120, 90, 80, 60}, 320, 240, 4, false, false, Extra::Nothing};
-    testx::Scribbler others(7);
-    // The layer's own connection, named for RECORD by a resource it made.
-    Display* dpy = xconn::Dpy();
-    Pixmap own = XCreatePixmap(dpy, xconn::Root(), 1, 1, static_cast<unsigned>(DefaultDepth(dpy, DefaultScreen(dpy))));
-    XSync(dpy, False);
-    HBITMAP copy = Copy(now);
-    Painted(copy, zoom);
-    DeleteObject(copy);
-    display::Settle();
-    // Another client changes the part shown before each tick; the area stays, or moves on as
-    // the pointer does, and the tick has asked where the pointer is.
-    for (int tick = 0; tick < 6; ++tick) {
-        others.fillRect({now.x + 130, now.y + 100, 40, 30}, 0x204060u + static_cast<std::uint32_t>(tick));
-        if (tick % 2) now.y += 3;
-        CPoint pointer;
-        GetCursorPos(&pointer);
-        RecordCounter replies(own);
-        ASSERT_TRUE(replies.ready()) << "the server has no RECORD";
-        copy = Copy(now);
-        EXPECT_EQ(replies.stop(), 1) << "tick " << tick;
-        const std::vector<std::uint32_t> want = Truth(now);
-        EXPECT_EQ(Painted(copy, zoom), Painted(want, now.width, now.height, zoom)) << "tick " << tick;
-        DeleteObject(copy);
-        display::Settle();
-    }
-    XFreePixmap(dpy, own);
 }
 
 // Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.

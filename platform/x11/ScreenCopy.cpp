@@ -184,10 +184,6 @@ int Wrap(int v, int size) { return ((v % size) + size) % size; }
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
     PixelRect before = g_last.area;
-    // A reply read since the last request (the pointer's, at a tick) has brought in the damage
-    // drawn before it; what is drawn between it and the restart is reported after, and read by
-    // the next copy. Then the strips and the changes go in one round trip.
-    const bool synced = xconn::Synced();
     damage::Restart();
     TakeOver(dst);
     std::vector<PixelRect> pending = std::move(g_last.pending);
@@ -204,15 +200,12 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         if (PixelRect in = Intersection(strip, looked); !IsEmpty(in)) stripsLooked.push_back(in);
         AddOutside(strip, looked, &later);
     }
-    // Otherwise the strips are read first: their replies bring in the damage drawn before the
-    // restart. With none, or a read that asked nothing, a round trip of its own does.
-    if (!synced) {
-        if (!ReadPieces(dst, area, stripsLooked, read)) XSync(dpy, False);
-        stripsLooked.clear();
-        // Only Xlib's own replies leave what came before them in its queue, where a look that
-        // trusts the reply finds it; replies taken through XCB leave it to a real look.
-        if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();
-    }
+    // The strips are read first: their replies bring in the damage drawn before the restart. With
+    // none, or a read that asked nothing, a round trip of its own does.
+    if (!ReadPieces(dst, area, stripsLooked, read)) XSync(dpy, False);
+    // Only Xlib's own replies leave what came before them in its queue, where a look that
+    // trusts the reply finds it; replies taken through XCB leave it to a real look.
+    if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();
     // Damage outside the shared part lies in strips already.
     std::vector<PixelRect> pieces = damage::Taken(shared), now;
     for (const PixelRect& r : pending) pieces.push_back(Intersection(r, shared));
@@ -228,9 +221,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     std::vector<std::vector<std::uint32_t>> was;
     if (same)
         for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
-    // The strips lie outside the shared part, the changes inside: the two never overlap.
-    stripsLooked.insert(stripsLooked.end(), changed.begin(), changed.end());
-    ReadPieces(dst, area, stripsLooked, read);
+    ReadPieces(dst, area, changed, read);
     for (std::size_t i = 0; same && i < changed.size(); ++i) same = Holds(dst, area, changed[i], was[i]);
     if (strips.empty() && (changed.empty() || same)) return;
     dst->content = contentid::Fresh();
