@@ -46,10 +46,11 @@ bench_work live-cpu
 xpid="$(server_pid)"
 [ -n "$xpid" ] || { echo "$0: no X server process found for $DISPLAY" >&2; exit 1; }
 
-# CPU nanoseconds of a process, all its threads; 0 for none.
+# CPU nanoseconds of a process, all its threads; 0 for none. Printed as a float with no
+# decimals: some awks clamp %d to 2^31 - 1, which the X server passes after 2.1 s of CPU.
 cpu_ns() {
   [ -n "$1" ] || { echo 0; return; }
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 puts() { grep -c "^put $1 $2\$" "$work/trace" 2>/dev/null || true; }
 

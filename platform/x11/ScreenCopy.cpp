@@ -143,6 +143,18 @@ std::vector<std::uint32_t> Pixels(const PixelBuffer* dst, const PixelRect& area,
     return out;
 }
 
+// Whether the memory of dst under the screen rectangle r still holds `was`, as Pixels gave it.
+bool Holds(const PixelBuffer* dst, const PixelRect& area, const PixelRect& r, const std::vector<std::uint32_t>& was) {
+    const std::uint32_t* expected = was.data();
+    for (const MemoryPieces::Piece& m : pixelpool::Pieces(dst, {r.x - area.x, r.y - area.y, r.width, r.height}))
+        for (int row = 0; row < m.memory.height; ++row) {
+            const std::uint32_t* p = dst->pixels + static_cast<std::size_t>(m.memory.y + row) * dst->width + m.memory.x;
+            if (!std::equal(p, p + m.memory.width, expected)) return false;
+            expected += m.memory.width;
+        }
+    return true;
+}
+
 // Screen rectangles into the memory that holds them, each split where the picture wraps, all
 // read together.
 bool ReadPieces(PixelBuffer* dst, const PixelRect& area, const std::vector<PixelRect>& rects, Reader read) {
@@ -210,7 +222,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     if (same)
         for (const PixelRect& piece : changed) was.push_back(Pixels(dst, area, piece));
     ReadPieces(dst, area, changed, read);
-    for (std::size_t i = 0; same && i < changed.size(); ++i) same = Pixels(dst, area, changed[i]) == was[i];
+    for (std::size_t i = 0; same && i < changed.size(); ++i) same = Holds(dst, area, changed[i], was[i]);
     if (strips.empty() && (changed.empty() || same)) return;
     dst->content = contentid::Fresh();
 }

@@ -72,10 +72,15 @@ void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
     }
 }
 
-// A piece read into scratch memory, into its place in the bitmap.
-void Land(PixelBuffer* dst, const screencopy::PieceRead& p, std::uint32_t* from) {
-    CopyPixels({dst->pixels, dst->width, dst->height}, p.dx, p.dy, {from, p.w, p.h}, {0, 0, p.w, p.h});
-    KeepColourBits(dst, p.dx, p.dy, p.w, p.h);
+// A piece read into scratch memory, into its place in the bitmap, its colour bits only: one
+// pass over the pixels rather than a copy and a second pass to mask them.
+void Land(PixelBuffer* dst, const screencopy::PieceRead& p, const std::uint32_t* from) {
+    const PixelRect in = Intersection({p.dx, p.dy, p.w, p.h}, {0, 0, dst->width, dst->height});
+    for (int row = in.y; row < in.y + in.height; ++row) {
+        const std::uint32_t* line = from + static_cast<std::size_t>(row - p.dy) * p.w + (in.x - p.dx);
+        std::uint32_t* out = dst->pixels + static_cast<std::size_t>(row) * dst->width + in.x;
+        for (int i = 0; i < in.width; ++i) out[i] = line[i] & 0x00FFFFFFu;
+    }
     displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{p.dx, p.dy, p.w, p.h}, p.sx, p.sy);
 }
 
