@@ -14,6 +14,7 @@ namespace deferred { struct Waiting; }
 namespace displayfigure { struct Figure; }
 namespace pixelpool { struct Pool; }
 namespace rootcopy { class Scratch; }
+namespace screencopy { struct Record; }
 namespace windowevents { struct Watching; }
 
 namespace x11backend {
@@ -28,6 +29,7 @@ void Free(deferred::Waiting* part);
 void Free(displayfigure::Figure* part);
 void Free(pixelpool::Pool* part);
 void Free(rootcopy::Scratch* part);
+void Free(screencopy::Record* part);
 void Free(windowevents::Watching* part);
 
 struct Freer {
@@ -49,6 +51,7 @@ struct State {
     Owned<displayfigure::Figure> figure;
     Owned<pixelpool::Pool> pool;
     Owned<rootcopy::Scratch> rootCopy;
+    Owned<screencopy::Record> screenCopy;
     Owned<windowevents::Watching> windows;
 };
 

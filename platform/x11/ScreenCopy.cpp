@@ -6,6 +6,7 @@
 #include "platform/PixelOps.h"
 #include "platform/seam/ScreenSource.h"
 #include "platform/Trace.h"
+#include "platform/x11/BackendState.h"
 #include "platform/x11/BufferAccess.h"
 #include "platform/x11/ContentIds.h"
 #include "platform/x11/DamageTracker.h"
@@ -14,27 +15,34 @@
 #include "platform/x11/XConnection.h"
 
 namespace screencopy {
-namespace {
 
-// The last copy: a bitmap the program still holds, or, once it let go, one the layer keeps.
-// What changed outside the part last looked at waits, unread, until something looks there.
-struct LastCopy {
-    PixelBuffer* buffer = nullptr;
-    bool kept = false;
-    PixelRect area{};
-    std::vector<PixelRect> pending;  // on the screen, inside the area
-    PixelRect watched{};             // in the picture: what the last stretch or put read
-    Reader read = nullptr;
+struct Record {
+    // The last copy: a bitmap the program still holds, or, once it let go, one the layer keeps.
+    // What changed outside the part last looked at waits, unread, until something looks there.
+    struct LastCopy {
+        PixelBuffer* buffer = nullptr;
+        bool kept = false;
+        PixelRect area{};
+        std::vector<PixelRect> pending;  // on the screen, inside the area
+        PixelRect watched{};             // in the picture: what the last stretch or put read
+        Reader read = nullptr;
+    };
+    LastCopy last;
+    // The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
+    bool following = false;
+    // The screen source's frame count at the last copy made from it.
+    unsigned sourceFrames = 0;
+    // The copy's pixels before a new frame is read, to tell whether it changed them; kept
+    // between frames, so a frame makes no allocation of its own.
+    std::vector<std::uint32_t> sourceWas;
 };
 
-LastCopy g_last;
-// The pointer was asked in this handler: a tick or a drag, whose copy the next one replaces.
-bool g_following = false;
-// The screen source's frame count at the last copy made from it.
-unsigned g_sourceFrames = 0;
-// The copy's pixels before a new frame is read, to tell whether it changed them; kept between
-// frames, so a frame makes no allocation of its own.
-std::vector<std::uint32_t> g_sourceWas;
+namespace {
+
+using LastCopy = Record::LastCopy;
+
+Record& R() { return x11backend::Part(&x11backend::State::screenCopy); }
+LastCopy& Last() { return R().last; }
 
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
@@ -48,9 +56,9 @@ void SettleLast(const PixelRect& r, Reader read);
 
 // A copy the program still holds gets what is pending first, since it may still look.
 void Forget() {
-    if (g_last.buffer && !g_last.kept) SettleWhole();
-    PixelBuffer* kept = g_last.kept ? g_last.buffer : nullptr;
-    g_last = {};
+    if (Last().buffer && !Last().kept) SettleWhole();
+    PixelBuffer* kept = Last().kept ? Last().buffer : nullptr;
+    Last() = {};
     if (kept) pixelpool::Release(kept);
 }
 
@@ -107,28 +115,28 @@ std::vector<PixelRect> Merged(std::vector<PixelRect> rects, const PixelRect& spa
 // Starts dst from the last copy's pixels: its memory when the program has let go of it,
 // otherwise a copy of them.
 void TakeOver(PixelBuffer* dst) {
-    if (g_last.kept) {
-        pixelpool::SwapMemory(dst, g_last.buffer);
-        PixelBuffer* old = g_last.buffer;
-        g_last.buffer = nullptr;
-        g_last.kept = false;
+    if (Last().kept) {
+        pixelpool::SwapMemory(dst, Last().buffer);
+        PixelBuffer* old = Last().buffer;
+        Last().buffer = nullptr;
+        Last().kept = false;
         pixelpool::Release(old);
         return;
     }
     SettleWhole();
     CopyPixels({dst->pixels, dst->width, dst->height}, 0, 0,
-               {g_last.buffer->pixels, g_last.buffer->width, g_last.buffer->height},
+               {Last().buffer->pixels, Last().buffer->width, Last().buffer->height},
                {0, 0, dst->width, dst->height});
-    dst->content = g_last.buffer->content;
-    dst->originX = g_last.buffer->originX;
-    dst->originY = g_last.buffer->originY;
+    dst->content = Last().buffer->content;
+    dst->originX = Last().buffer->originX;
+    dst->originY = Last().buffer->originY;
     dst->stale = false;
 }
 
 bool Reusable(const PixelBuffer* dst, const PixelRect& area) {
-    const PixelBuffer* last = g_last.buffer;
+    const PixelBuffer* last = Last().buffer;
     return last && last != dst && last->pixels && last->width == dst->width && last->height == dst->height &&
-           !IsEmpty(Intersection(g_last.area, area));
+           !IsEmpty(Intersection(Last().area, area));
 }
 
 // The memory of dst under the screen rectangle r, row after row of each piece.
@@ -183,13 +191,13 @@ int Wrap(int v, int size) { return ((v % size) + size) % size; }
 // more than one copy behind.
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
-    PixelRect before = g_last.area;
+    PixelRect before = Last().area;
     damage::Restart();
     TakeOver(dst);
-    std::vector<PixelRect> pending = std::move(g_last.pending);
+    std::vector<PixelRect> pending = std::move(Last().pending);
     // Only a copy the next one replaces may leave changes unread: any other may be looked at
     // much later, and must be the screen as it was now.
-    const PixelRect watched = g_following ? g_last.watched : PixelRect{0, 0, area.width, area.height};
+    const PixelRect watched = R().following ? Last().watched : PixelRect{0, 0, area.width, area.height};
     PixelRect shared = Intersection(before, area);
     PixelRect looked = Intersection({area.x + watched.x, area.y + watched.y, watched.width, watched.height}, area);
     // The pixels the two areas share stay where they are in memory; the picture's start moves.
@@ -213,7 +221,7 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         if (PixelRect in = Intersection(r, looked); !IsEmpty(in)) now.push_back(in);
         AddOutside(r, looked, &later);
     }
-    g_last.pending = Merged(later, looked);
+    Last().pending = Merged(later, looked);
     // In the same area, damage that brought back the same pixels (a window repainting what it
     // showed, the magnifier putting the picture it had) leaves the picture, and its name, as it was.
     bool same = before == area;
@@ -230,30 +238,30 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
 // A look at the whole last copy: with changes left unread it is the screen as it is now, so
 // what was drawn since is read with them.
 void SettleWhole() {
-    PixelBuffer* b = g_last.buffer;
-    if (!b || g_last.pending.empty()) return;
+    PixelBuffer* b = Last().buffer;
+    if (!b || Last().pending.empty()) return;
     if (damage::Active()) {
         displayfigure::FlushLeaving();
         // No reply a later copy may lean on: others may draw between the two.
         XSync(xconn::Dpy(), False);
-        for (const PixelRect& r : damage::Taken(g_last.area)) g_last.pending.push_back(r);
-        g_last.pending = Merged(std::move(g_last.pending));
+        for (const PixelRect& r : damage::Taken(Last().area)) Last().pending.push_back(r);
+        Last().pending = Merged(std::move(Last().pending));
     }
-    SettleLast({0, 0, b->width, b->height}, g_last.read);
+    SettleLast({0, 0, b->width, b->height}, Last().read);
 }
 
 // Reads what is pending inside r (in the picture) into the last copy.
 void SettleLast(const PixelRect& r, Reader read) {
-    PixelBuffer* b = g_last.buffer;
-    if (!b || g_last.pending.empty() || !read) return;
-    const PixelRect& area = g_last.area;
+    PixelBuffer* b = Last().buffer;
+    if (!b || Last().pending.empty() || !read) return;
+    const PixelRect& area = Last().area;
     PixelRect screen = Intersection({area.x + r.x, area.y + r.y, r.width, r.height}, area);
     std::vector<PixelRect> due, later;
-    for (const PixelRect& p : g_last.pending) {
+    for (const PixelRect& p : Last().pending) {
         if (PixelRect in = Intersection(p, screen); !IsEmpty(in)) due.push_back(in);
         AddOutside(p, screen, &later);
     }
-    g_last.pending = std::move(later);
+    Last().pending = std::move(later);
     if (due.empty()) return;
     // A frame taken away but held back goes first, a frame drawn since waits: the read sees
     // neither.
@@ -272,22 +280,22 @@ void SettleLast(const PixelRect& r, Reader read) {
 // did not change, so the window is not painted again at every tick.
 void FromSource(PixelBuffer* dst, const PixelRect& area, Reader read, const ScreenSource& source) {
     unsigned frames = source.Frames();
-    bool sameArea = dst->pixels && Reusable(dst, area) && g_last.area == area;
+    bool sameArea = dst->pixels && Reusable(dst, area) && Last().area == area;
     if (!sameArea) {
-        if (g_last.buffer == dst) Forget();
+        if (Last().buffer == dst) Forget();
         ReadWhole(dst, area, read);
     } else {
         TakeOver(dst);
-        if (frames != g_sourceFrames || !source.HasPicture()) {
-            std::vector<std::uint32_t>& was = g_sourceWas;
+        if (frames != R().sourceFrames || !source.HasPicture()) {
+            std::vector<std::uint32_t>& was = R().sourceWas;
             was.assign(dst->pixels, dst->pixels + static_cast<std::size_t>(dst->width) * dst->height);
             std::uint64_t name = dst->content;
             ReadWhole(dst, area, read);
             if (std::equal(was.begin(), was.end(), dst->pixels)) dst->content = name;
         }
     }
-    g_sourceFrames = frames;
-    g_last = {dst, false, area, {}, {}, read};
+    R().sourceFrames = frames;
+    Last() = {dst, false, area, {}, {}, read};
 }
 
 void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
@@ -295,8 +303,8 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     Display* dpy = xconn::Dpy();
     if (const ScreenSource* source = screensource::Current()) return FromSource(dst, area, read, *source);
     if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
-        if (g_last.buffer == dst) {
-            g_last.pending.clear();
+        if (Last().buffer == dst) {
+            Last().pending.clear();
             Forget();
         }
         ReadWhole(dst, area, read);
@@ -305,33 +313,33 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     // The same area again: once the server has handled everything sent so far, no damage event
     // means the last copy is still the screen's picture, and nothing needs holding or reading.
     // A reply read since the last request (the pointer's, at a tick) is that moment already.
-    if (Reusable(dst, area) && g_last.area == area) {
+    if (Reusable(dst, area) && Last().area == area) {
         if (!xconn::Synced()) {
             XSync(dpy, False);
             xconn::NoteReply();
         }
         if (!damage::ChangedIn(area)) {
             TakeOver(dst);
-            g_last.buffer = dst;
-            g_last.kept = false;
-            g_last.read = read;
+            Last().buffer = dst;
+            Last().kept = false;
+            Last().read = read;
             return;
         }
     }
     if (Reusable(dst, area)) {
         Update(dst, area, read);
     } else {
-        if (g_last.buffer != dst) Forget();
+        if (Last().buffer != dst) Forget();
         damage::Restart();
         ReadWhole(dst, area, read);
         damage::Taken(area);
-        g_last.pending.clear();
+        Last().pending.clear();
     }
     xconn::Flush();
-    g_last.buffer = dst;
-    g_last.kept = false;
-    g_last.area = area;
-    g_last.read = read;
+    Last().buffer = dst;
+    Last().kept = false;
+    Last().area = area;
+    Last().read = read;
 }
 
 // Before r (in the picture) of the buffer is read: what is pending there is read from the
@@ -339,25 +347,25 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
 // the rest pending. A look at the whole reads all that is pending, and with it what was drawn
 // on its area since.
 void BeforeRead(PixelBuffer* b, const PixelRect& r, bufferaccess::Look look) {
-    if (b != g_last.buffer) return;
+    if (b != Last().buffer) return;
     using bufferaccess::Look;
     if (look == Look::Everything) {
         SettleWhole();
         return;
     }
-    if (look != Look::Rows) g_last.watched = r;
-    SettleLast(r, g_last.read);
+    if (look != Look::Rows) Last().watched = r;
+    SettleLast(r, Last().read);
 }
 
 // Something other than a screen copy is about to change the buffer's pixels.
 void BeforeWrite(PixelBuffer* b, bufferaccess::Writer by) {
-    if (b == g_last.buffer && by != bufferaccess::Writer::ScreenCopy) Forget();
+    if (b == Last().buffer && by != bufferaccess::Writer::ScreenCopy) Forget();
 }
 
 // The last copy, once the program lets go of it, is kept for the next copy to start from.
 bool LetGo(PixelBuffer* b) {
-    if (b != g_last.buffer || g_last.kept) return false;
-    g_last.kept = true;
+    if (b != Last().buffer || Last().kept) return false;
+    Last().kept = true;
     return true;
 }
 
@@ -378,8 +386,10 @@ void Copy(PixelBuffer* dst, int sx, int sy, Reader read) {
     xconn::ForgetReply();
 }
 
-void PointerAsked() { g_following = true; }
+void PointerAsked() { R().following = true; }
 
-void HandlerEnded() { g_following = false; }
+void HandlerEnded() { R().following = false; }
 
 }  // namespace screencopy
+
+void x11backend::Free(screencopy::Record* part) { delete part; }
