@@ -147,11 +147,7 @@ void RightClickInPicture(MagnifierSession& m) {
 
 // The About box once it is up; 0 if it did not come.
 unsigned long AboutBox(MagnifierSession& m) {
-    unsigned long box = 0;
-    X().waitUntil([&] {
-        box = X().findWindowByName("About Orbisk");
-        return box && X().geometry(box).mapped;
-    });
+    const unsigned long box = m.waitForDialog("About Orbisk");
     m.sync();
     return box;
 }

@@ -24,11 +24,7 @@ const char* const kSevenKeys[] = {"Crosshair", "CenterZoom", "Magnify", "NoMouse
 unsigned long OpenPreferences(testx::XSession& x, MagnifierSession& m) {
     x.keyTap("e", {"Alt_L"});
     x.keyTap("p");
-    unsigned long dialog = 0;
-    x.waitUntil([&] {
-        dialog = x.findWindowByName("Orbisk Preferences");
-        return dialog && x.geometry(dialog).mapped;
-    });
+    const unsigned long dialog = m.waitForDialog("Orbisk Preferences");
     m.sync();
     return dialog;
 }
@@ -259,10 +255,7 @@ TEST_F(PreferencesTest, TheFocusCueShowsAtOnceWhenTheKeyboardOpensTheDialog) {
             ASSERT_TRUE(m.sync());
             Geometry menu = X().geometry(X().overrideRedirectWindows().back());
             X().click(menu.x + 20, menu.y + menu.height - 10);
-            ASSERT_TRUE(X().waitUntil([&] {
-                dialog = X().findWindowByName("Orbisk Preferences");
-                return dialog && X().geometry(dialog).mapped;
-            }));
+            dialog = m.waitForDialog("Orbisk Preferences");
         } else {
             dialog = OpenPreferences(X(), m);
         }

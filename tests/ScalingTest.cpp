@@ -43,11 +43,7 @@ struct Measured {
 unsigned long OpenPreferences(MagnifierSession& m) {
     X().keyTap("e", {"Alt_L"});
     X().keyTap("p");
-    unsigned long dialog = 0;
-    X().waitUntil([&] {
-        dialog = X().findWindowByName("Orbisk Preferences");
-        return dialog && X().geometry(dialog).mapped;
-    });
+    const unsigned long dialog = m.waitForDialog("Orbisk Preferences");
     m.sync();
     return dialog;
 }

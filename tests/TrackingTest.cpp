@@ -336,14 +336,10 @@ private:
         log_ << "toggle NoMouse\n";
         x_.keyTap("e", {"Alt_L"});
         x_.keyTap("p");
-        // The dialog's window is named before it maps, and the keys reach it only once it has the
-        // focus: typed sooner, they go to the magnifier, and the dialog stays up over the screen.
-        unsigned long dialog = 0;
-        ASSERT_TRUE(m_->waitFor([&] {
-            dialog = x_.findWindowByName("Orbisk Preferences");
-            unsigned long f = x_.inputFocus();
-            return dialog && x_.geometry(dialog).mapped && f > 1 && x_.topLevelOf(f) == x_.topLevelOf(dialog);
-        })) << log_.str();
+        // Typed before the dialog has the focus, the keys would go to the magnifier, and the dialog
+        // would stay up over the screen.
+        const unsigned long dialog = m_->waitForDialog("Orbisk Preferences");
+        ASSERT_NE(dialog, 0u) << log_.str();
         for (const char* key : {"Tab", "Tab", "Tab", "space", "Return"}) x_.keyTap(key);
         ASSERT_TRUE(m_->waitFor([&] { return !x_.geometry(dialog).mapped; })) << log_.str();
     }
@@ -1106,7 +1102,7 @@ TEST_F(TrackingTest, ASignalEndsTheProgramFromADialogOrAnOpenMenu) {
         ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmInitMenu).size() > menus; })) << c.why;
         if (c.item) {
             X().keyTap(c.item);
-            ASSERT_TRUE(m.waitFor([&] { return X().findWindowByName("Orbisk Preferences") != 0; })) << c.why;
+            ASSERT_NE(m.waitForDialog("Orbisk Preferences"), 0u) << c.why;
         }
         ASSERT_TRUE(m.sync());
         ::kill(m.process().pid(), SIGTERM);

@@ -322,11 +322,8 @@ TEST_F(WindowManagerTest, ARightClickBesideTheOpenSystemMenuOpensItThere) {
     EXPECT_EQ(moved, kClicks) << moved << " of " << kClicks << " right clicks opened the menu where they were";
     // The menu opened last has the keyboard: its About item by its key.
     X().keyTap("a");
-    unsigned long box = 0;
-    EXPECT_TRUE(X().waitUntil([&] {
-        box = X().findWindowByName("About Orbisk");
-        return box && X().geometry(box).mapped;
-    }));
+    const unsigned long box = m.waitForDialog("About Orbisk");
+    EXPECT_NE(box, 0u);
     m.sync();
     X().keyTap("Escape");
     EXPECT_TRUE(X().waitUntil([&] { return !box || !X().geometry(box).mapped; }));

@@ -160,6 +160,16 @@ bool MagnifierSession::waitFor(const std::function<bool()>& condition, std::chro
     return x_.waitUntil(condition, deadline);
 }
 
+unsigned long MagnifierSession::waitForDialog(const char* title) {
+    unsigned long dialog = 0;
+    const bool up = waitFor([&] {
+        dialog = x_.findWindowByName(title);
+        const unsigned long focus = x_.inputFocus();
+        return dialog && x_.geometry(dialog).mapped && focus > 1 && x_.topLevelOf(focus) == x_.topLevelOf(dialog);
+    });
+    return up ? dialog : 0;
+}
+
 std::string MagnifierSession::iniPath() const { return dir_ + "/config/Tamarholt/orbisk.ini"; }
 
 std::string MagnifierSession::readIni() const { return ReadText(iniPath()); }

@@ -47,6 +47,10 @@ public:
     // Returns once the program has handled all input sent before; false if it hangs or has exited.
     bool sync();
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // One of the program's dialogs, by its title, once it is mapped and has the keyboard focus:
+    // its window is named before it maps, and keys sent sooner reach the window below. 0 if it
+    // does not come.
+    unsigned long waitForDialog(const char* title);
 
     std::string iniPath() const;
     std::string readIni() const;
