@@ -61,16 +61,11 @@ namespace {
 
 Scratch& TheScratch() { return x11backend::Part(&x11backend::State::rootCopy); }
 
-bool OnScreen(const PixelRect& r) {
-    return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() &&
-           r.y + r.height <= xconn::ScreenHeight();
-}
-
 }  // namespace
 
 Source Copy(const PixelRect& r) {
     Scratch& scratch = TheScratch();
-    if (!OnScreen(r) || !scratch.Fit(r.width, r.height)) return {xconn::Root(), r.x, r.y};
+    if (IsEmpty(r) || !xconn::OnScreen(r) || !scratch.Fit(r.width, r.height)) return {xconn::Root(), r.x, r.y};
     XCopyArea(xconn::Dpy(), xconn::Root(), scratch.pixmap(), scratch.gc(), r.x, r.y, static_cast<unsigned>(r.width),
               static_cast<unsigned>(r.height), 0, 0);
     return {scratch.pixmap(), 0, 0};

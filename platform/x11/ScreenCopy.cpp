@@ -47,10 +47,6 @@ LastCopy& Last() { return R().last; }
 // More rectangles than this cross as their bounding box: one request beats many round trips.
 constexpr std::size_t kMaxPieces = 16;
 
-bool OnScreen(const PixelRect& r) {
-    return r.x >= 0 && r.y >= 0 && r.x + r.width <= xconn::ScreenWidth() && r.y + r.height <= xconn::ScreenHeight();
-}
-
 void SettleWhole();
 void SettleLast(const PixelRect& r, Reader read);
 
@@ -302,7 +298,7 @@ void Make(PixelBuffer* dst, int sx, int sy, Reader read) {
     PixelRect area{sx, sy, dst->width, dst->height};
     Display* dpy = xconn::Dpy();
     if (const ScreenSource* source = screensource::Current()) return FromSource(dst, area, read, *source);
-    if (!dst->pixels || !OnScreen(area) || !damage::Start()) {
+    if (!dst->pixels || !xconn::OnScreen(area) || !damage::Start()) {
         if (Last().buffer == dst) {
             Last().pending.clear();
             Forget();

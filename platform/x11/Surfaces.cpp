@@ -59,16 +59,14 @@ PixelSurface SurfaceToChange(const DeviceContext* dc) {
     return SurfaceOf(dc);
 }
 
-bool FullyOnScreen(int x, int y, int w, int h) {
-    return x >= 0 && y >= 0 && x + w <= xconn::ScreenWidth() && y + h <= xconn::ScreenHeight();
-}
-
 // The server inverts a 32-bit pixel's padding byte with its colour, so a read of the frame
 // comes back with bits no colour has; a bitmap holds colour only.
+constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
+
 void KeepColourBits(PixelBuffer* dst, int dx, int dy, int w, int h) {
     for (int row = dy; row < dy + h; ++row) {
         std::uint32_t* p = dst->pixels + static_cast<std::size_t>(row) * dst->width + dx;
-        for (int i = 0; i < w; ++i) p[i] &= 0x00FFFFFFu;
+        for (int i = 0; i < w; ++i) p[i] &= kColourBits;
     }
 }
 
@@ -79,7 +77,7 @@ void Land(PixelBuffer* dst, const screencopy::PieceRead& p, const std::uint32_t*
     for (int row = in.y; row < in.y + in.height; ++row) {
         const std::uint32_t* line = from + static_cast<std::size_t>(row - p.dy) * p.w + (in.x - p.dx);
         std::uint32_t* out = dst->pixels + static_cast<std::size_t>(row) * dst->width + in.x;
-        for (int i = 0; i < in.width; ++i) out[i] = line[i] & 0x00FFFFFFu;
+        for (int i = 0; i < in.width; ++i) out[i] = line[i] & kColourBits;
     }
     displayfigure::RepairRead({dst->pixels, dst->width, dst->height}, PixelRect{p.dx, p.dy, p.w, p.h}, p.sx, p.sy);
 }
@@ -87,7 +85,7 @@ void Land(PixelBuffer* dst, const screencopy::PieceRead& p, const std::uint32_t*
 // A piece of a bitmap read through shared memory: into the bitmap itself when it is the whole,
 // otherwise into the pool's scratch image and copied over; false when it cannot be.
 bool ReadShared(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) {
-    if (!xconn::HasShm() || !FullyOnScreen(sx, sy, w, h)) return false;
+    if (!xconn::HasShm() || !xconn::OnScreen({sx, sy, w, h})) return false;
     if (dx == 0 && dy == 0 && w == dst->width && h == dst->height) {
         if (!dst->image || !dst->segment ||
             !XShmGetImage(xconn::Dpy(), xconn::Root(), dst->image.get(), sx, sy, AllPlanes))
@@ -140,7 +138,7 @@ void ReadScreen(PixelBuffer* dst, int dx, int dy, int w, int h, int sx, int sy) 
 bool ReadScreenPieces(PixelBuffer* dst, const std::vector<screencopy::PieceRead>& pieces) {
     std::vector<PixelRect> rects;
     for (const screencopy::PieceRead& p : pieces)
-        if (FullyOnScreen(p.sx, p.sy, p.w, p.h)) rects.push_back({p.sx, p.sy, p.w, p.h});
+        if (xconn::OnScreen({p.sx, p.sy, p.w, p.h})) rects.push_back({p.sx, p.sy, p.w, p.h});
     std::vector<std::uint32_t*> landed;
     if (pieces.size() > 1 && rects.size() == pieces.size() && xconn::HasShm() && xconn::IsDirect32() &&
         !screensource::Current() && sharedreads::Read(rects, &landed)) {

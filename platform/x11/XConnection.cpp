@@ -181,6 +181,9 @@ int ScreenHeight() {
     TakeScreenChanges();
     return DisplayHeight(C().dpy, DefaultScreen(C().dpy));
 }
+bool OnScreen(const PixelRect& r) {
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= ScreenWidth() && r.y + r.height <= ScreenHeight();
+}
 Visual* RootVisual() { return DefaultVisual(C().dpy, DefaultScreen(C().dpy)); }
 int RootDepth() { return DefaultDepth(C().dpy, DefaultScreen(C().dpy)); }
 bool HasShm() { return C().shm; }

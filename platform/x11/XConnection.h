@@ -33,6 +33,7 @@
 #include <cstddef>
 
 #include "platform/PixelFormat.h"
+#include "platform/PixelOps.h"
 
 namespace xconn {
 
@@ -42,6 +43,8 @@ Display* Dpy();
 Window Root();
 int ScreenWidth();
 int ScreenHeight();
+// Whether r lies wholly on the screen, as last seen.
+bool OnScreen(const PixelRect& r);
 Visual* RootVisual();
 int RootDepth();
 bool HasShm();
