@@ -468,13 +468,21 @@ TEST_F(WaylandCaptureTest, RefusedCastWarnsOnceAndRuns) {
     MagnifierSession m(X(), Settings(2));
     ExpectOneWarningAndRunning(Desktop(), m, "refused");
     EXPECT_EQ(testx::IniValue(Section(m.readIni(), "ScreenCast"), "RestoreToken"), "");
-    // F5 asks again; declined again (the window captures anew when the answer comes), the
-    // notice stays and nothing more is said.
-    std::size_t sizes = m.messages(kWmSize).size();
-    X().keyTap("F5");
-    ASSERT_TRUE(m.waitFor([&] { return m.messages(kWmSize).size() > sizes; })) << "no answer came";
-    ASSERT_TRUE(m.sync());
-    EXPECT_TRUE(ShowsNotice(ShownClient(Desktop(), m)));
+    // F5 asks again; declined again (the window captures anew when the answer comes). Each new
+    // notice is put with the picture under it: no frame the desktop shows lacks one, from the
+    // key until a while after the answer. Nothing more is said.
+    for (int ask = 0; ask < 4; ++ask) {
+        std::size_t sizes = m.messages(kWmSize).size();
+        X().keyTap("F5");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int frames = 0, bare = 0, afterAnswer = 0;
+        for (; afterAnswer < 10 && std::chrono::steady_clock::now() < deadline; ++frames) {
+            afterAnswer += m.messages(kWmSize).size() > sizes;
+            bare += !ShowsNotice(ShownClient(Desktop(), m));
+        }
+        ASSERT_EQ(afterAnswer, 10) << "no answer came";
+        EXPECT_EQ(bare, 0) << "of " << frames << " frames after asking again";
+    }
     EXPECT_EQ(Lines(m.process().stderrText()), 1) << m.process().stderrText();
 }
 

@@ -14,10 +14,6 @@ namespace {
 constexpr std::uint32_t kText = 0xFFFFFF, kBox = 0x303030;
 constexpr int kPadding = 8, kLeading = 2;
 
-struct FontFree {
-    void operator()(XFontStruct* f) const { XFreeFont(xconn::Dpy(), f); }
-};
-
 int Width(XFontStruct* font, const std::string& s) { return XTextWidth(font, s.data(), static_cast<int>(s.size())); }
 
 // The text's lines, each broken between words to fit maxWidth where it can be.
@@ -50,33 +46,45 @@ std::vector<std::string> Lines(XFontStruct* font, const std::string& text, int m
 
 }  // namespace
 
-void Draw(unsigned long window, int x, int y, int width, int height, const std::string& text) {
+void FontFree::operator()(XFontStruct* f) const { XFreeFont(xconn::Dpy(), f); }
+
+Notice::Notice(unsigned long window, int x, int y, int width, int height, const std::string& text)
+    : window_(window) {
     Display* dpy = xconn::Dpy();
     if (!dpy || !window || width <= 0 || height <= 0 || text.empty()) return;
     // Every X server has "fixed" built in; the notice is rare, so it is not kept.
-    std::unique_ptr<XFontStruct, FontFree> font(XLoadQueryFont(dpy, "fixed"));
-    if (!font) return;
-    std::vector<std::string> lines = Lines(font.get(), text, width - 2 * kPadding);
-    int lineHeight = font->ascent + font->descent + kLeading, textWidth = 0;
-    for (const std::string& l : lines) textWidth = std::max(textWidth, Width(font.get(), l));
-    int boxW = std::min(width, textWidth + 2 * kPadding);
-    int boxH = std::min(height, static_cast<int>(lines.size()) * lineHeight + 2 * kPadding);
-    int bx = x + (width - boxW) / 2, by = y + (height - boxH) / 2;
+    font_.reset(XLoadQueryFont(dpy, "fixed"));
+    if (!font_) return;
+    lines_ = Lines(font_.get(), text, width - 2 * kPadding);
+    int textWidth = 0;
+    for (const std::string& l : lines_) textWidth = std::max(textWidth, Width(font_.get(), l));
+    box_.width = std::min(width, textWidth + 2 * kPadding);
+    box_.height = std::min(height, static_cast<int>(lines_.size()) * LineHeight() + 2 * kPadding);
+    box_.x = x + (width - box_.width) / 2;
+    box_.y = y + (height - box_.height) / 2;
+}
+
+int Notice::LineHeight() const { return font_->ascent + font_->descent + kLeading; }
+
+void Notice::Draw() const {
+    if (!font_) return;
+    Display* dpy = xconn::Dpy();
     const PixelFormat& f = xconn::ScreenFormat();
     XGCValues v{};
-    v.font = font->fid;
+    v.font = font_->fid;
     v.foreground = f.ToNative(kBox);
-    xown::Gc gc(XCreateGC(dpy, window, GCFont | GCForeground, &v));
-    XRectangle clip{static_cast<short>(bx), static_cast<short>(by), static_cast<unsigned short>(boxW),
-                    static_cast<unsigned short>(boxH)};
+    xown::Gc gc(XCreateGC(dpy, window_, GCFont | GCForeground, &v));
+    XRectangle clip{static_cast<short>(box_.x), static_cast<short>(box_.y), static_cast<unsigned short>(box_.width),
+                    static_cast<unsigned short>(box_.height)};
     XSetClipRectangles(dpy, gc.get(), 0, 0, &clip, 1, Unsorted);
-    XFillRectangle(dpy, window, gc.get(), bx, by, static_cast<unsigned>(boxW), static_cast<unsigned>(boxH));
+    XFillRectangle(dpy, window_, gc.get(), box_.x, box_.y, static_cast<unsigned>(box_.width),
+                   static_cast<unsigned>(box_.height));
     XSetForeground(dpy, gc.get(), f.ToNative(kText));
-    int ly = by + kPadding + font->ascent;
-    for (const std::string& l : lines) {
-        int lw = Width(font.get(), l);
-        XDrawString(dpy, window, gc.get(), bx + (boxW - lw) / 2, ly, l.data(), static_cast<int>(l.size()));
-        ly += lineHeight;
+    int ly = box_.y + kPadding + font_->ascent;
+    for (const std::string& l : lines_) {
+        int lw = Width(font_.get(), l);
+        XDrawString(dpy, window_, gc.get(), box_.x + (box_.width - lw) / 2, ly, l.data(), static_cast<int>(l.size()));
+        ly += LineHeight();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,8 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
         return;
     }
     bufferaccess::Read(src, part, bufferaccess::Look::Part);
+    std::optional<screennotice::Notice> over;
+    if (!notice.empty()) over.emplace(win, x, y, w, h, notice);
     Display* dpy = xconn::Dpy();
     displayfigure::Flush();
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
@@ -182,7 +185,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
             XPutImage(dpy, win, gc.get(), src->image.get(), mx, my, px, py, pw, ph);
     }
     gc.reset();
-    if (!notice.empty()) screennotice::Draw(win, x, y, w, h, notice);
+    if (over) over->Draw();
     // On its way before the handler returns; the shared pixels stay the server's until it
     // has handled the put.
     if (src->image && src->segment && xconn::HasShm()) pixelpool::PutSent();
