@@ -832,6 +832,28 @@ TEST_F(TrackingTest, FollowingInSmallStepsShowsEveryCaptureExactly) {
     }
 }
 
+// Over its own window the picture shows itself, enlarged: each put changes what the next tick
+// reads, though the program is told of none of its own drawing, until the picture holds still.
+TEST_F(TrackingTest, FollowingOverItsOwnWindowShowsItselfAsTheScreenDoes) {
+    MagnifierSession m(X(), Ini(2, true, false, false, false));
+    m.start();
+    X().moveWindow(m.top(), 300, 200);
+    ASSERT_TRUE(m.waitFor([&] { return m.clientGeometry().x >= 300 && m.clientGeometry().y >= 200; }));
+    Geometry c = m.clientGeometry();
+    // A quarter of the part shown is the pattern beside the window, the rest the window itself.
+    const int px = c.x + c.width / 8, py = c.y + c.height / 2;
+    X().movePointer(px, py);
+    const Area capture = CaptureAround(X(), c, px, py);
+    std::string first;
+    int inARow = 0;
+    EXPECT_TRUE(m.waitFor([&] {
+        testx::Image screen = X().grabRoot(capture.x, capture.y, capture.width, capture.height);
+        bool right = testx::CountMismatches(m.grabClient(), testx::ZoomedPicture(screen, 2, true, false), &first) == 0;
+        inARow = right ? inARow + 1 : 0;
+        return inARow == 3;
+    })) << first;
+}
+
 TEST_F(TrackingTest, FollowingOnAStillScreenPutsNothingUntilSomethingChanges) {
     // The grid's lines are part of the picture that is left alone.
     MagnifierSession m(X(), Ini(4, true, false, true, true));

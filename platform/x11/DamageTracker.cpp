@@ -26,6 +26,7 @@ public:
     }
     ~Tracker() {
         XDamageDestroy(xconn::Dpy(), damage_);
+        if (outside_) XFixesDestroyRegion(xconn::Dpy(), outside_);
         DrainEvents();
     }
     Tracker(const Tracker&) = delete;
@@ -44,8 +45,21 @@ public:
     }
 
     void Restart() {
-        restartSerial_ = NextRequest(xconn::Dpy());
-        XDamageSubtract(xconn::Dpy(), damage_, None, None);
+        Display* dpy = xconn::Dpy();
+        if (wanted_ != unreported_) {
+            if (outside_) XFixesDestroyRegion(dpy, outside_);
+            outside_ = IsEmpty(wanted_) ? 0 : Outside(wanted_);
+            unreported_ = wanted_;
+        }
+        restartSerial_ = NextRequest(dpy);
+        // The damage left inside the window keeps drawing there from being reported as it comes;
+        // the server reports what a subtraction leaves at once instead, so the window's area is
+        // taken as changed by every copy, in the reply that follows.
+        XDamageSubtract(dpy, damage_, outside_ ? outside_ : None, None);
+    }
+
+    void Unreported(const PixelRect& onRoot) {
+        wanted_ = Intersection(onRoot, {0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()});
     }
 
     std::vector<PixelRect> Taken(const PixelRect& area) {
@@ -83,6 +97,22 @@ private:
         kept_.assign(1, Drawn{{x0, y0, x1 - x0, y1 - y0}, serial});
     }
 
+    // The screen but r, as a region on the server: above, below, left and right of it.
+    static XserverRegion Outside(const PixelRect& r) {
+        const int w = xconn::ScreenWidth(), h = xconn::ScreenHeight(), bottom = r.y + r.height, right = r.x + r.width;
+        std::vector<XRectangle> bands;
+        auto add = [&](int x, int y, int bw, int bh) {
+            if (bw > 0 && bh > 0)
+                bands.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(bw),
+                                 static_cast<unsigned short>(bh)});
+        };
+        add(0, 0, w, r.y);
+        add(0, bottom, w, h - bottom);
+        add(0, r.y, r.x, r.height);
+        add(right, r.y, w - right, r.height);
+        return XFixesCreateRegion(xconn::Dpy(), bands.data(), static_cast<int>(bands.size()));
+    }
+
     void DrainEvents() {
         XEvent e;
         while (xconn::NextEvent(eventBase_ + XDamageNotify, &e)) Notice(e);
@@ -92,6 +122,9 @@ private:
     Damage damage_ = 0;
     unsigned long restartSerial_ = 0;
     std::vector<Drawn> kept_;
+    // The program's window: as last asked for, and since the last restart.
+    PixelRect wanted_{}, unreported_{};
+    XserverRegion outside_ = 0;  // the screen but unreported_
 };
 
 }  // namespace
@@ -142,6 +175,10 @@ void Restart() {
 std::vector<PixelRect> Taken(const PixelRect& area) {
     if (!T()) return {area};
     return T()->Taken(area);
+}
+
+void Unreported(const PixelRect& onRoot) {
+    if (T()) T()->Unreported(onRoot);
 }
 
 void Stop() { T().reset(); }

@@ -188,6 +188,9 @@ int Wrap(int v, int size) { return ((v % size) + size) % size; }
 void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
     Display* dpy = xconn::Dpy();
     PixelRect before = Last().area;
+    // A reply read since our last request (the pointer's, at a tick) brought in the damage drawn
+    // before it; what others draw between it and the restart is taken, and read, by the next copy.
+    const bool synced = xconn::Synced();
     damage::Restart();
     TakeOver(dst);
     std::vector<PixelRect> pending = std::move(Last().pending);
@@ -205,8 +208,9 @@ void Update(PixelBuffer* dst, const PixelRect& area, Reader read) {
         AddOutside(strip, looked, &later);
     }
     // The strips are read first: their replies bring in the damage drawn before the restart. With
-    // none, or a read that asked nothing, a round trip of its own does.
-    if (!ReadPieces(dst, area, stripsLooked, read)) XSync(dpy, False);
+    // none, or a read that asked nothing, and no reply since the last request, a round trip of its
+    // own does.
+    if (!ReadPieces(dst, area, stripsLooked, read) && !synced) XSync(dpy, False);
     // Only Xlib's own replies leave what came before them in its queue, where a look that
     // trusts the reply finds it; replies taken through XCB leave it to a real look.
     if (LastKnownRequestProcessed(dpy) == NextRequest(dpy) - 1) xconn::NoteReply();

@@ -18,6 +18,7 @@
 #include "platform/seam/GdiObjects.h"
 #include "platform/seam/NativeWindow.h"
 #include "platform/x11/BufferAccess.h"
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/DeferredDrawing.h"
 #include "platform/x11/DisplayFigure.h"
 #include "platform/x11/NativeImage.h"
@@ -171,6 +172,8 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     if (!notice.empty()) over.emplace(win, x, y, w, h, notice);
     Display* dpy = xconn::Dpy();
     displayfigure::Flush();
+    const nativewindow::OnRoot client = nativewindow::ClientOnRoot(dst->window);
+    damage::Unreported({client.x, client.y, client.width, client.height});
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     // A screen copy that wraps goes in its pieces, each to where it shows.
     for (const MemoryPieces::Piece& m : pixelpool::Pieces(src, {sx, sy, w, h})) {
