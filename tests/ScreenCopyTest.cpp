@@ -504,17 +504,18 @@ TEST_F(ScreenCopyTest, WhileFollowingEachChangedPixelOfThePartShownIsReadOnce) {
     }
 }
 
-// Requests the layer sends while `step` runs: a still copy that needs a round trip sends some.
+// Whether the layer waited for the server while `step` ran: the last request the server is
+// known to have handled moves on only with a reply (or an event, and none comes here).
 template <typename Step>
-unsigned long RequestsDuring(Step step) {
-    unsigned long before = NextRequest(xconn::Dpy());
+bool WaitedDuring(Step step) {
+    unsigned long before = LastKnownRequestProcessed(xconn::Dpy());
     step();
-    return NextRequest(xconn::Dpy()) - before;
+    return LastKnownRequestProcessed(xconn::Dpy()) != before;
 }
 
-TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) {
+TEST_F(ScreenCopyTest, ACopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) {
     if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
-    const Area area{120, 90, 200, 140};
+    Area area{120, 90, 200, 140};
     // Two held at once leave a spare segment in the pool: no copy below waits for a new one.
     HBITMAP spare = Copy(area), first = Copy(area);
     DeleteObject(spare);
@@ -523,6 +524,7 @@ TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfIts
     CPoint pointer;
     struct Case {
         const char* why;
+        int dx;           // the area moves by this; the strips it brings lie beside the part shown
         bool askPointer;  // as a tick does, just before the copy
         bool drawOwn;     // the layer draws on the screen in between
         bool endHandler;  // the handler ends in between
@@ -530,11 +532,13 @@ TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfIts
         bool roundTrip;   // the copy makes sure the server is done first, or holds it
     };
     const Case cases[] = {
-        {"the pointer's reply came after everything sent", true, false, false, false, false},
-        {"nothing asked since the last copy", false, false, false, false, true},
-        {"the layer drew after the pointer's reply", true, true, false, false, true},
-        {"the pointer was asked in a handler that ended", true, false, true, false, true},
-        {"another client drew beside the area: nothing to hold or read", true, false, false, true, false},
+        {"the pointer's reply came after everything sent", 0, true, false, false, false, false},
+        {"nothing asked since the last copy", 0, false, false, false, false, true},
+        {"the layer drew after the pointer's reply", 0, true, true, false, false, true},
+        {"the pointer was asked in a handler that ended", 0, true, false, true, false, true},
+        {"another client drew beside the area: nothing to hold or read", 0, true, false, false, true, false},
+        {"moved, right after the pointer's reply", 3, true, false, false, false, false},
+        {"moved, nothing asked since the last copy", -3, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         if (c.drawnBeside) others.fillRect({area.x + area.width + 5, area.y, 30, 30}, 0x405060);
@@ -547,8 +551,9 @@ TEST_F(ScreenCopyTest, AStillCopyRightAfterThePointersReplyNeedsNoRoundTripOfIts
             GdiFlush();
         }
         if (c.endHandler) display::Settle();
+        area.x += c.dx;
         HBITMAP copy = nullptr;
-        EXPECT_EQ(RequestsDuring([&] { copy = Copy(area); }) > 0, c.roundTrip) << c.why;
+        EXPECT_EQ(WaitedDuring([&] { copy = Copy(area); }), c.roundTrip) << c.why;
         EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
         DeleteObject(copy);
         // Drawn by another client once the copy is done: the next copy must see it.
