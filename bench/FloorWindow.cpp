@@ -1,5 +1,3 @@
-#include <QThread>
-
 #include "bench/FloorWindow.h"
 
 #include <sys/ipc.h>
@@ -7,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/PixelOps.h"
 
@@ -84,7 +83,7 @@ bool FloorWindow::WaitUnobscured() {
             if (e.type == VisibilityNotify && e.xvisibility.window == win_) state = e.xvisibility.state;
         }
         if (state == VisibilityUnobscured) return true;
-        QThread::msleep(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
 }

@@ -1,8 +1,13 @@
 # What the bench scripts share; sourced, not run.
 
-# A work folder of the script's own, removed on exit with the program it started ($pid).
+# A work folder of the script's own, removed on exit with the program it started ($pid). It goes
+# on a tmpfs where there is one (TMPDIR still wins): the program's trace is written there and
+# flushed on every line, and on a journaling file system each of those writes runs the journal's
+# code in the program's own CPU time, which would be the bench's cost counted as the program's.
 bench_work() {
-  work="$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")"
+  local base="${TMPDIR:-/tmp}"
+  [ -z "${TMPDIR:-}" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ] && base=/dev/shm
+  work="$(mktemp -d "$base/$1.XXXXXX")"
   pid=""
   trap bench_cleanup EXIT
 }

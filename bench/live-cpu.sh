@@ -3,9 +3,10 @@
 # side in one run: a window at the screen's left edge whose content changes every 40 ms, the
 # pointer moved every 20 ms beside it, the magnifier at the right edge with auto update on at
 # factor 4. Each repetition runs, at each size and in a turning order, the scene alone, the floor
-# in it (the part shown read, enlarged and put by the scene's own client on each move) and each
-# program. A case's cost is the CPU of its client, the X server and the scene's client, less
-# what the scene alone costs in the same time, over the scene's 20 ms ticks and over the frames
+# in it (the part shown read, enlarged and put by the scene's own client on each move, told where
+# the pointer is), the floor-client (the same transfer by a process of its own on its own 20 ms
+# timer, asking where the pointer is: the least any magnifier does) and each program. A case's
+# cost is the CPU of its client, the X server and the scene's client, less what the scene alone costs in the same time, over the scene's 20 ms ticks and over the frames
 # the case drew (a program may rightly skip a tick in which nothing it shows changed).
 # Usage: scripts/with-xvfb --size 1920x1080 -- bench/live-cpu.sh [-r REPS] [-s SECONDS] NAME=ORBISK...
 set -euo pipefail
@@ -26,12 +27,13 @@ while getopts "r:s:" o; do
 done
 shift $((OPTIND - 1))
 [ $# -gt 0 ] || { echo "usage: $0 [-r REPS] [-s SECONDS] NAME=path/to/orbisk..." >&2; exit 2; }
-for f in "$bin/orbisk_live_scene" "$bin/orbisk_pointer"; do
+for f in "$bin/orbisk_live_scene" "$bin/orbisk_floor_client" "$bin/orbisk_pointer"; do
   [ -x "$f" ] || { echo "$0: $f not found; build it first (make bench)" >&2; exit 2; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "$0: no DISPLAY; run it under scripts/with-xvfb" >&2; exit 2; }
 
-names=(scene floor)
+names=(scene floor floor-client)
+first="${1%%=*}"
 declare -A exe
 for arg in "$@"; do
   name="${arg%%=*}"
@@ -56,15 +58,23 @@ puts() { grep -c "^put $1 $2\$" "$work/trace" 2>/dev/null || true; }
 
 # One case at one size: prints "cpu_ns wall_ns frames".
 measure() {
-  local name="$1" w="$2" h="$3" scene_pid c0 x0 s0 f0 t0 c1 x1 s1 f1 t1
+  local name="$1" w="$2" h="$3" log="$work/orbisk.log" scene_pid c0 x0 s0 f0 t0 c1 x1 s1 f1 t1
   pid=""
-  if [ "$name" != scene ] && [ "$name" != floor ]; then
+  # This runs in a subshell, whose exit the script's own cleanup does not see.
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null' EXIT
+  if [ "$name" = floor-client ]; then
+    log="$work/floor-client.out"
+    # It ends by itself, past the scene's end: a second before the scene starts, two after.
+    "$bin/orbisk_floor_client" "$w" "$h" "$factor" $((warm + seconds + 4)) >"$log" 2>&1 &
+    pid=$!
+    sleep 1
+  elif [ "$name" != scene ] && [ "$name" != floor ]; then
     local base
     base="$(basename "${exe[$name]}")"
     rm -rf "$work/config" "$work/trace"
     mkdir -p "$work/config/Tamarholt"
     printf '[Settings]\nAutoUpdate=1\nMagnify=%d\n' "$factor" >"$work/config/Tamarholt/${base%.*}.ini"
-    XDG_CONFIG_HOME="$work/config" ORBISK_TRACE="$work/trace" "${exe[$name]}" >"$work/orbisk.log" 2>&1 &
+    XDG_CONFIG_HOME="$work/config" ORBISK_TRACE="$work/trace" "${exe[$name]}" >"$log" 2>&1 &
     pid=$!
     "$bin/orbisk_pointer" fit "$w" "$h" right >/dev/null || { echo "$0: $name: the window could not be sized" >&2; exit 1; }
     sleep 1
@@ -77,16 +87,26 @@ measure() {
   c0="$(cpu_ns "$pid")"; x0="$(cpu_ns "$xpid")"; s0="$(cpu_ns "$scene_pid")"; f0="$(puts "$w" "$h")"; t0="$(date +%s%N)"
   sleep "$seconds"
   c1="$(cpu_ns "$pid")"; x1="$(cpu_ns "$xpid")"; s1="$(cpu_ns "$scene_pid")"; f1="$(puts "$w" "$h")"; t1="$(date +%s%N)"
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+    echo "$0: $name ended during the measurement" >&2
+    cat "$log" >&2
+    exit 1
+  fi
   wait "$scene_pid"
-  if [ -n "$pid" ]; then
-    kill -0 "$pid" 2>/dev/null || { echo "$0: $name ended during the measurement" >&2; cat "$work/orbisk.log" >&2; exit 1; }
+  if [ "$name" = floor-client ]; then
+    wait "$pid" || { echo "$0: floor-client failed:" >&2; cat "$log" >&2; exit 1; }
+    pid=""
+    # It transfers once a tick; fewer means the pointer left the screen.
+    [ "$(cat "$log")" -eq $(((warm + seconds + 4) * 50)) ] ||
+      { echo "$0: floor-client missed ticks: $(cat "$log")" >&2; exit 1; }
+  elif [ -n "$pid" ]; then
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=""
   fi
   local frames=$((f1 - f0))
-  # The floor transfers once a move, every 20 ms.
-  [ "$name" = floor ] && frames=$(((t1 - t0) / 20000000))
+  # Both floors transfer once every 20 ms: the scene's on each move, the client on each tick.
+  [ "$name" = floor ] || [ "$name" = floor-client ] && frames=$(((t1 - t0) / 20000000))
   [ "$name" = scene ] && frames=0
   echo "$((c1 - c0 + x1 - x0 + s1 - s0)) $((t1 - t0)) $frames"
 }
@@ -100,7 +120,9 @@ for ((r = 0; r < reps; r++)); do
     count=${#names[@]}
     for ((i = 0; i < count; i++)); do
       name="${names[$(((i + r) % count))]}"
-      echo "$r $size $name $(measure "$name" "$w" "$h")" >>"$results"
+      # Taken apart from the echo, so that a failed measurement ends the script.
+      line="$(measure "$name" "$w" "$h")"
+      echo "$r $size $name $line" >>"$results"
       echo "rep $((r + 1))/$reps $size $name: $(tail -n 1 "$results" | cut -d' ' -f4-)" >&2
     done
   done
@@ -108,8 +130,8 @@ done
 
 # Per repetition: the scene alone's CPU a second taken off each case's; then ms of CPU a 20 ms
 # tick of the scene (what following it costs, whatever a program skips) and a frame drawn; each
-# case against the floor and against the first program named, repetition by repetition.
-awk -v first="${names[2]}" -v list="${names[*]}" '
+# case against each floor and against the first program named, repetition by repetition.
+awk -v first="$first" -v list="${names[*]}" '
 function median(a, n,   i, j, t) {
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -127,8 +149,8 @@ END {
   n = split(list, names, " ")
   printf "live scene, factor 4, %d repetitions; CPU of client + X server + scene, less the scene alone;\n", reps
   printf "medians (ranges); ratios taken repetition by repetition\n"
-  printf "%-9s %-6s %-22s %-22s %-22s %-22s %-22s %s\n", "size", "case", "ms a tick", "ms a frame drawn", "frames/s",
-         "tick/floor tick", "tick/" first " tick", "frame/" first " frame"
+  printf "%-9s %-12s %-22s %-22s %-22s %-22s %-24s %-22s %s\n", "size", "case", "ms a tick", "ms a frame drawn",
+         "frames/s", "tick/floor tick", "tick/floor-client tick", "tick/" first " tick", "frame/" first " frame"
   for (size in sizes) for (k = 2; k <= n; k++) {
     c = names[k]
     for (r = 0; r < reps; r++) {
@@ -137,11 +159,12 @@ END {
       fr[r + 1] = f ? own(r, size, c) / f / 1e6 : 0
       rate[r + 1] = f * 1e9 / wall[r, size, c]
       vf[r + 1] = tick(r, size, "floor") > 0 ? t[r + 1] / tick(r, size, "floor") : 0
+      vc[r + 1] = tick(r, size, "floor-client") > 0 ? t[r + 1] / tick(r, size, "floor-client") : 0
       vp[r + 1] = tick(r, size, first) > 0 ? t[r + 1] / tick(r, size, first) : 0
       vpf[r + 1] = f && fp && own(r, size, first) > 0 ? (own(r, size, c) / f) / (own(r, size, first) / fp) : 0
     }
-    printf "%-9s %-6s %-22s %-22s %-22s %-22s %-22s %s\n", size, c, summary(t, reps), summary(fr, reps), summary(rate, reps),
-           summary(vf, reps), summary(vp, reps), summary(vpf, reps)
+    printf "%-9s %-12s %-22s %-22s %-22s %-22s %-24s %-22s %s\n", size, c, summary(t, reps), summary(fr, reps),
+           summary(rate, reps), summary(vf, reps), summary(vc, reps), summary(vp, reps), summary(vpf, reps)
   }
   for (size in sizes) {
     for (r = 0; r < reps; r++) sc[r + 1] = cpu[r, size, "scene"] / wall[r, size, "scene"]
