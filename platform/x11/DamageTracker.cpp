@@ -46,10 +46,12 @@ public:
 
     void Restart() {
         Display* dpy = xconn::Dpy();
-        if (wanted_ != unreported_) {
+        const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
+        if (wanted_ != unreported_ || screen != screen_) {
             if (outside_) XFixesDestroyRegion(dpy, outside_);
-            outside_ = IsEmpty(wanted_) ? 0 : Outside(wanted_);
+            outside_ = IsEmpty(wanted_) ? 0 : Outside(wanted_, screen);
             unreported_ = wanted_;
+            screen_ = screen;
         }
         restartSerial_ = NextRequest(dpy);
         // The damage left inside the window keeps drawing there from being reported as it comes;
@@ -98,8 +100,8 @@ private:
     }
 
     // The screen but r, as a region on the server: above, below, left and right of it.
-    static XserverRegion Outside(const PixelRect& r) {
-        const int w = xconn::ScreenWidth(), h = xconn::ScreenHeight(), bottom = r.y + r.height, right = r.x + r.width;
+    static XserverRegion Outside(const PixelRect& r, const PixelRect& screen) {
+        const int w = screen.width, h = screen.height, bottom = r.y + r.height, right = r.x + r.width;
         std::vector<XRectangle> bands;
         auto add = [&](int x, int y, int bw, int bh) {
             if (bw > 0 && bh > 0)
@@ -124,6 +126,7 @@ private:
     std::vector<Drawn> kept_;
     // The program's window: as last asked for, and since the last restart.
     PixelRect wanted_{}, unreported_{};
+    PixelRect screen_{};         // the screen outside_ was made for
     XserverRegion outside_ = 0;  // the screen but unreported_
 };
 
