@@ -26,6 +26,7 @@
 #include "tests/support/XSession.h"
 
 // Last: Xlib's macros would break the headers above.
+#include "platform/x11/DamageTracker.h"
 #include "platform/x11/PixelBuffer.h"
 #include "platform/x11/XConnection.h"
 
@@ -562,6 +563,50 @@ TEST_F(ScreenCopyTest, ACopyRightAfterThePointersReplyNeedsNoRoundTripOfItsOwn) 
         EXPECT_EQ(Pixels(after), Truth(area)) << c.why << ": the change after it";
         DeleteObject(after);
     }
+}
+
+// While the program puts into its own window at every tick, drawing there is reported at each
+// restart rather than as it comes; whatever another client draws there between two copies is
+// read by the second all the same, also when the window is no longer put into, or has moved.
+TEST_F(ScreenCopyTest, DrawingInTheProgramsOwnWindowIsReadWhetherItIsPutIntoOrNot) {
+    if (!DamageOnServer()) GTEST_SKIP() << "without DAMAGE every copy reads the whole area";
+    const Area area{200, 150, 320, 240};
+    const PixelRect window{area.x + 40, area.y + 30, 200, 150}, moved{window.x + 30, window.y + 20, 200, 150};
+    testx::Scribbler others(3);
+    // A put as the layer sees it: told of, then drawn there (here by another client).
+    auto put = [&](const PixelRect& at, std::uint32_t colour) {
+        damage::OwnPut(at);
+        others.fillRect({at.x, at.y, at.width, at.height}, colour);
+    };
+    struct Case {
+        const char* why;
+        bool put;     // the window was put into before the copy
+        PixelRect at; // where the window is
+    };
+    const Case cases[] = {
+        {"put into at every tick", true, window},
+        {"no longer put into", false, window},
+        {"put into again", true, window},
+        {"moved", true, moved},
+        {"moved back, and no longer put into", false, window},
+    };
+    put(window, 0x101010);
+    DeleteObject(Copy(area));
+    for (const Case& c : cases) {
+        const auto n = static_cast<std::uint32_t>(&c - cases);
+        if (c.put) put(c.at, 0x202020 + n);
+        DeleteObject(Copy(area));
+        others.fillRect({c.at.x + 10 + 8 * static_cast<int>(n), c.at.y + 10, 20, 20}, 0x30A050 + n);
+        HBITMAP copy = Copy(area);
+        EXPECT_EQ(Pixels(copy), Truth(area)) << c.why;
+        DeleteObject(copy);
+    }
+    // A window no longer put into costs a still copy nothing.
+    Reads();
+    HBITMAP still = Copy(area);
+    EXPECT_EQ(ReadPixels(), 0);
+    EXPECT_EQ(Pixels(still), Truth(area));
+    DeleteObject(still);
 }
 
 TEST_F(ScreenCopyTest, AFrameTakenAwayBeforeAnythingLooksCostsNoRead) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/x11/BackendState.h"
 #include "platform/x11/XConnection.h"
@@ -47,21 +48,29 @@ public:
     void Restart() {
         Display* dpy = xconn::Dpy();
         const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
-        if (wanted_ != unreported_ || screen != screen_) {
-            if (outside_) XFixesDestroyRegion(dpy, outside_);
-            outside_ = IsEmpty(wanted_) ? 0 : Outside(wanted_, screen);
-            unreported_ = wanted_;
+        // A window put into since the last restart is likely put into again before the next.
+        const bool spare = std::exchange(putSince_, false) && !IsEmpty(window_);
+        if (outside_ && !(spare && window_ == spared_ && screen == screen_)) {
+            XFixesDestroyRegion(dpy, outside_);
+            outside_ = 0;
+        }
+        if (spare && !outside_) {
+            outside_ = Outside(window_, screen);
+            spared_ = window_;
             screen_ = screen;
         }
         restartSerial_ = NextRequest(dpy);
         // The damage left inside the window keeps drawing there from being reported as it comes;
         // the server reports what a subtraction leaves at once instead, so the window's area is
-        // taken as changed by every copy, in the reply that follows.
+        // taken as changed by this copy and, as a report after the restart, by the next one:
+        // what is drawn there until the next restart is read, spared or not. Not put into for a
+        // tick, the window is not spared, and a still window costs no read.
         XDamageSubtract(dpy, damage_, outside_ ? outside_ : None, None);
     }
 
-    void Unreported(const PixelRect& onRoot) {
-        wanted_ = Intersection(onRoot, {0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()});
+    void OwnPut(const PixelRect& onRoot) {
+        window_ = Intersection(onRoot, {0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()});
+        putSince_ = true;
     }
 
     std::vector<PixelRect> Taken(const PixelRect& area) {
@@ -124,10 +133,11 @@ private:
     Damage damage_ = 0;
     unsigned long restartSerial_ = 0;
     std::vector<Drawn> kept_;
-    // The program's window: as last asked for, and since the last restart.
-    PixelRect wanted_{}, unreported_{};
-    PixelRect screen_{};         // the screen outside_ was made for
-    XserverRegion outside_ = 0;  // the screen but unreported_
+    // The program's window, as last put into; whether it was since the last restart.
+    PixelRect window_{};
+    bool putSince_ = false;
+    PixelRect spared_{}, screen_{};  // the window and the screen outside_ was made for
+    XserverRegion outside_ = 0;      // the screen but spared_
 };
 
 }  // namespace
@@ -180,8 +190,8 @@ std::vector<PixelRect> Taken(const PixelRect& area) {
     return T()->Taken(area);
 }
 
-void Unreported(const PixelRect& onRoot) {
-    if (T()) T()->Unreported(onRoot);
+void OwnPut(const PixelRect& onRoot) {
+    if (T()) T()->OwnPut(onRoot);
 }
 
 void Stop() { T().reset(); }

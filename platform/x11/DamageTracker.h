@@ -32,10 +32,10 @@ void Restart();
 // `area`. Forgets what came before this restart; what came after is reported again next time.
 std::vector<PixelRect> Taken(const PixelRect& area);
 
-// The program's own window, where it puts its picture at every tick: from the next restart on,
-// drawing there is not reported as it comes (each put would wake the program for its own
+// The program puts its picture into its own window, at `onRoot`. While it does so at every
+// tick, drawing there is not reported as it comes (each put would wake the program for its own
 // drawing) but at each restart, so a copy that overlaps the window reads it every time.
-void Unreported(const PixelRect& onRoot);
+void OwnPut(const PixelRect& onRoot);
 
 // Ends following, for the end of the program; Start begins afresh.
 void Stop();

@@ -173,7 +173,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     Display* dpy = xconn::Dpy();
     displayfigure::Flush();
     const nativewindow::OnRoot client = nativewindow::ClientOnRoot(dst->window);
-    damage::Unreported({client.x, client.y, client.width, client.height});
+    damage::OwnPut({client.x, client.y, client.width, client.height});
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     // A screen copy that wraps goes in its pieces, each to where it shows.
     for (const MemoryPieces::Piece& m : pixelpool::Pieces(src, {sx, sy, w, h})) {
