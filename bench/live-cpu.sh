@@ -55,8 +55,13 @@ cpu_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 puts() { grep -c "^put $1 $2\$" "$work/trace" 2>/dev/null || true; }
+# Times a process, all its threads, went to sleep waiting: its wakeups. 0 for none.
+wakeups() {
+  [ -n "$1" ] || { echo 0; return; }
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { printf "%.0f\n", s }'
+}
 
-# One case at one size: prints "cpu_ns wall_ns frames".
+# One case at one size: prints "cpu_ns wall_ns frames wakeups" (wakeups of its own process).
 measure() {
   local name="$1" w="$2" h="$3" log="$work/orbisk.log" scene_pid c0 x0 s0 f0 t0 c1 x1 s1 f1 t1
   pid=""
@@ -85,8 +90,10 @@ measure() {
   scene_pid=$!
   sleep "$warm"
   c0="$(cpu_ns "$pid")"; x0="$(cpu_ns "$xpid")"; s0="$(cpu_ns "$scene_pid")"; f0="$(puts "$w" "$h")"; t0="$(date +%s%N)"
+  k0="$(wakeups "$pid")"
   sleep "$seconds"
   c1="$(cpu_ns "$pid")"; x1="$(cpu_ns "$xpid")"; s1="$(cpu_ns "$scene_pid")"; f1="$(puts "$w" "$h")"; t1="$(date +%s%N)"
+  k1="$(wakeups "$pid")"
   if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
     echo "$0: $name ended during the measurement" >&2
     cat "$log" >&2
@@ -108,7 +115,7 @@ measure() {
   # Both floors transfer once every 20 ms: the scene's on each move, the client on each tick.
   [ "$name" = floor ] || [ "$name" = floor-client ] && frames=$(((t1 - t0) / 20000000))
   [ "$name" = scene ] && frames=0
-  echo "$((c1 - c0 + x1 - x0 + s1 - s0)) $((t1 - t0)) $frames"
+  echo "$((c1 - c0 + x1 - x0 + s1 - s0)) $((t1 - t0)) $frames $((k1 - k0))"
 }
 
 results="$work/results"
@@ -144,7 +151,8 @@ function summary(a, n,   i, lo, hi, b) {
 }
 function own(r, size, c) { return cpu[r, size, c] - cpu[r, size, "scene"] / wall[r, size, "scene"] * wall[r, size, c] }
 function tick(r, size, c) { return own(r, size, c) / (wall[r, size, c] / 20e6) / 1e6 }
-{ cpu[$1, $2, $3] = $4; wall[$1, $2, $3] = $5; frames[$1, $2, $3] = $6; sizes[$2] = 1; if ($1 + 1 > reps) reps = $1 + 1 }
+{ cpu[$1, $2, $3] = $4; wall[$1, $2, $3] = $5; frames[$1, $2, $3] = $6; wakes[$1, $2, $3] = $7; sizes[$2] = 1
+  if ($1 + 1 > reps) reps = $1 + 1 }
 END {
   n = split(list, names, " ")
   printf "live scene, factor 4, %d repetitions; CPU of client + X server + scene, less the scene alone;\n", reps
@@ -169,5 +177,11 @@ END {
   for (size in sizes) {
     for (r = 0; r < reps; r++) sc[r + 1] = cpu[r, size, "scene"] / wall[r, size, "scene"]
     printf "%-9s scene alone: %s CPU-s/s\n", size, summary(sc, reps)
+  }
+  # Past the scene and the floor, which run in the scene client and wake with it.
+  for (size in sizes) for (k = 3; k <= n; k++) {
+    c = names[k]
+    for (r = 0; r < reps; r++) wk[r + 1] = wakes[r, size, c] / (wall[r, size, c] / 20e6)
+    printf "%-9s %-12s wakeups a tick: %s\n", size, c, summary(wk, reps)
   }
 }' "$results"
