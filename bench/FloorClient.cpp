@@ -13,12 +13,11 @@
 #include <thread>
 
 #include "bench/FloorWindow.h"
+#include "bench/QuietDisplay.h"
 
 namespace {
 
 constexpr int kTickMs = 20;
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 // Ticks until SECONDS are up; the number of transfers, or -1 if the window could not be made.
 long Run(Display* dpy, int w, int h, int factor, double seconds) {
@@ -54,12 +53,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WIDTH HEIGHT FACTOR SECONDS (FACTOR at least 2)\n", argv[0]);
         return 2;
     }
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "orbisk_floor_client: cannot open the X display\n");
-        return 1;
-    }
-    XSetErrorHandler(IgnoreErrors);
+    Display* dpy = OpenQuietDisplay("orbisk_floor_client");
+    if (!dpy) return 1;
     long transfers = Run(dpy, w, h, factor, seconds);
     XCloseDisplay(dpy);
     if (transfers < 0) {

@@ -16,13 +16,12 @@
 #include <thread>
 
 #include "bench/FloorWindow.h"
+#include "bench/QuietDisplay.h"
 #include "bench/LiveContent.h"
 
 namespace {
 
 constexpr int kLiveWidth = 640, kStepMs = 20;  // the content changes every second step: 40 ms
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -31,12 +30,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SECONDS [WIDTH HEIGHT FACTOR]\n", argv[0]);
         return 2;
     }
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "orbisk_live_scene: cannot open the X display\n");
-        return 1;
-    }
-    XSetErrorHandler(IgnoreErrors);
+    Display* dpy = OpenQuietDisplay("orbisk_live_scene");
+    if (!dpy) return 1;
     int screen = DefaultScreen(dpy), screenW = DisplayWidth(dpy, screen), screenH = DisplayHeight(dpy, screen);
     auto live = std::make_unique<LiveContent>(dpy, kLiveWidth, screenH);
     std::unique_ptr<FloorWindow> floor;
