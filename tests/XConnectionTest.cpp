@@ -189,23 +189,26 @@ TEST_F(XConnectionTest, AReadRefusedThroughXcbIsToldOnStandardErrorOnce) {
         const char* why;
         bool (*read)(const std::vector<PixelRect>&);
         std::string line;
+        bool used;  // the layer reads this way on this screen
     };
     const Case cases[] = {
+        // Only screens of 32-bit pixels in the program's order are read into shared memory so.
         {"the shared-memory read",
          [](const std::vector<PixelRect>& r) {
              std::vector<std::uint32_t*> landed;
              return sharedreads::Read(r, &landed);
          },
-         "refused MIT-SHM GetImage (request " + std::to_string(shm) + ".4)"},
+         "refused MIT-SHM GetImage (request " + std::to_string(shm) + ".4)", xconn::IsDirect32()},
         // The core GetImage's line may have been told already in this process: only recorded.
         {"the figure's read of the root",
          [](const std::vector<PixelRect>& r) {
              std::vector<std::vector<std::uint32_t>> out;
              return rootreads::Read(r, &out);
          },
-         ""},
+         "", true},
     };
     for (const Case& c : cases) {
+        if (!c.used) continue;
         const unsigned long before = xconn::ErrorCount();
         ::testing::internal::CaptureStderr();
         for (int i = 0; i < 2; ++i) EXPECT_FALSE(c.read(off)) << c.why;
