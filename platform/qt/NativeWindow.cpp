@@ -24,7 +24,7 @@ unsigned long DrawableClient(const WindowImpl* w) {
     return static_cast<unsigned long>(w->client->winId());
 }
 
-OnRoot ClientOnRoot(const WindowImpl* w) {
+PixelRect ClientOnRoot(const WindowImpl* w) {
     if (!w || !w->client) return {};
     QRect g = devicepx::Global(w->client, QRect(w->client->mapToGlobal(QPoint(0, 0)), w->client->size()));
     return {g.x(), g.y(), g.width(), g.height()};

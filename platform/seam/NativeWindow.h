@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/PixelOps.h"
+
 struct WindowImpl;
 
 namespace nativewindow {
@@ -16,12 +18,9 @@ Kind KindOf(const WindowImpl* window);
 // The native window of the client area when drawing into it would reach the screen now, else 0.
 unsigned long DrawableClient(const WindowImpl* window);
 
-// Where the client area lies on the root, in its pixels, as the toolkit last heard; all zero
-// for a window without one.
-struct OnRoot {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-OnRoot ClientOnRoot(const WindowImpl* window);
+// Where the client area lies on the root, in its pixels, as the toolkit last heard; empty for a
+// window without one.
+PixelRect ClientOnRoot(const WindowImpl* window);
 
 // The picture the surfaces last put into a client area, and where, so that the same is not put
 // again; the Qt backend clears it whenever the server may have lost the client area's pixels.

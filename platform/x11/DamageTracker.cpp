@@ -48,15 +48,16 @@ public:
     void Restart() {
         Display* dpy = xconn::Dpy();
         const PixelRect screen{0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()};
+        const PixelRect window = Intersection(window_, screen);
         // A window put into since the last restart is likely put into again before the next.
-        const bool spare = std::exchange(putSince_, false) && !IsEmpty(window_);
-        if (outside_ && !(spare && window_ == spared_ && screen == screen_)) {
+        const bool spare = std::exchange(putSince_, false) && !IsEmpty(window);
+        if (outside_ && !(spare && window == spared_ && screen == screen_)) {
             XFixesDestroyRegion(dpy, outside_);
             outside_ = 0;
         }
         if (spare && !outside_) {
-            outside_ = Outside(window_, screen);
-            spared_ = window_;
+            outside_ = Outside(window, screen);
+            spared_ = window;
             screen_ = screen;
         }
         restartSerial_ = NextRequest(dpy);
@@ -69,7 +70,7 @@ public:
     }
 
     void OwnPut(const PixelRect& onRoot) {
-        window_ = Intersection(onRoot, {0, 0, xconn::ScreenWidth(), xconn::ScreenHeight()});
+        window_ = onRoot;
         putSince_ = true;
     }
 
@@ -136,7 +137,7 @@ private:
     // The program's window, as last put into; whether it was since the last restart.
     PixelRect window_{};
     bool putSince_ = false;
-    PixelRect spared_{}, screen_{};  // the window and the screen outside_ was made for
+    PixelRect spared_{}, screen_{};  // the window, on the screen, and the screen outside_ was made for
     XserverRegion outside_ = 0;      // the screen but spared_
 };
 

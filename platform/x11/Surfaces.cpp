@@ -172,8 +172,7 @@ void PutToWindow(DeviceContext* dst, int x, int y, int w, int h, PixelBuffer* sr
     if (!notice.empty()) over.emplace(win, x, y, w, h, notice);
     Display* dpy = xconn::Dpy();
     displayfigure::Flush();
-    const nativewindow::OnRoot client = nativewindow::ClientOnRoot(dst->window);
-    damage::OwnPut({client.x, client.y, client.width, client.height});
+    damage::OwnPut(nativewindow::ClientOnRoot(dst->window));
     xown::Gc gc(XCreateGC(dpy, win, 0, nullptr));
     // A screen copy that wraps goes in its pieces, each to where it shows.
     for (const MemoryPieces::Piece& m : pixelpool::Pieces(src, {sx, sy, w, h})) {
